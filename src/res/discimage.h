@@ -1,0 +1,97 @@
+// One-time unpacking of a CD image (raw 2352-byte or cooked 2048-byte sectors, ISO 9660, root
+// directory only) into the cache folder. The parsers work on byte spans; the file I/O is thin.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "res/bytes.h"
+
+namespace z8 {
+
+inline constexpr size_t kSectorBytes = 2048;     // user data of one sector
+inline constexpr size_t kRawSectorBytes = 2352;  // a whole raw CD sector
+inline constexpr uint32_t kVolumeDescriptorSector = 16;
+// A root directory larger than this is not one of a game CD; refuse it rather than allocate.
+inline constexpr uint32_t kMaxRootDirectoryBytes = 4u << 20;
+// The file whose presence in the cache means the image was unpacked completely.
+inline constexpr std::string_view kDiscMarkerName = "J8MENU.DAT";
+
+// True when the first 12 bytes of an image (or of a raw sector) are the CD sync pattern.
+bool has_sync_pattern(Bytes bytes);
+
+// The 2048 user-data bytes of one sector as stored in the image; for a raw sector without the
+// sync pattern (or shorter than a whole sector), empty, which callers read as zeros.
+Bytes sector_user_data(Bytes sector, bool raw);
+
+struct ExtentRef {
+    uint32_t sector = 0;  // first sector of the data
+    uint32_t length = 0;  // in bytes
+};
+
+// The root directory's extent from the user data of sector 16, or nothing when that is not a
+// primary volume descriptor with "CD001".
+std::optional<ExtentRef> parse_volume_descriptor(Bytes user_data);
+
+struct DiscFile {
+    std::string name;  // as it is written into the cache: version and one trailing '.' cut
+    ExtentRef extent;
+};
+
+// The file name for a directory record's identifier: cut at the first ';', then one trailing '.'
+// removed; bytes that are not UTF-8 become U+FFFD.
+std::string file_name_from_identifier(Bytes identifier);
+
+// True when `name` can be written into a folder without leaving it: not empty, not "." or "..",
+// no '/', '\\', NUL or control character, and a single relative path component.
+bool is_safe_file_name(std::string_view name);
+
+// The files of a root directory (directories and the entries of the directory itself and its
+// parent skipped), or an error message when a record is malformed or a name is unsafe. The whole
+// directory is checked before the caller writes anything.
+std::variant<std::vector<DiscFile>, std::string> parse_root_directory(Bytes directory);
+
+// An open image file with its sector format.
+class DiscImage {
+  public:
+    // Opens the image and detects its format from the first 12 bytes; on failure, the system's
+    // error text.
+    static std::variant<DiscImage, std::string> open(const std::filesystem::path& path);
+
+    DiscImage(DiscImage&& other) noexcept;
+    DiscImage& operator=(DiscImage&& other) noexcept;
+    DiscImage(const DiscImage&) = delete;
+    DiscImage& operator=(const DiscImage&) = delete;
+    ~DiscImage();
+
+    bool raw() const { return raw_; }
+
+    // Reads `count` sectors from `first` and leaves their user data (zeros for raw sectors
+    // without sync) in `out`, which must hold count x 2048 bytes. The error text on a seek or
+    // read failure, including a short read at the end of the file.
+    std::optional<std::string> read_sectors(uint64_t first, size_t count, uint8_t* out);
+
+  private:
+    DiscImage(std::FILE* file, bool raw) : file_(file), raw_(raw) {}
+    std::FILE* file_ = nullptr;
+    bool raw_ = false;
+    std::vector<uint8_t> raw_buffer_;
+};
+
+// The `length` bytes of data from `first_sector`, or the system's error text. Meant for the
+// root directory, which is bounded; files are streamed by unpack_disc_image.
+std::variant<std::vector<uint8_t>, std::string> read_extent(DiscImage& image, uint32_t first_sector,
+                                                            uint32_t length);
+
+// Writes every file of the image's root directory into `cache_dir`, unless the cache already
+// holds J8MENU.DAT. Nothing on success, else the message to show.
+std::optional<std::string> unpack_disc_image(const std::filesystem::path& image,
+                                             const std::filesystem::path& cache_dir);
+
+}  // namespace z8
