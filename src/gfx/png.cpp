@@ -1,0 +1,148 @@
+// PNG files without compression: stored deflate blocks in one IDAT, so no zlib is needed.
+#include "gfx/png.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "gfx/screen.h"
+#include "platform/fatal.h"
+#include "platform/sys.h"
+
+namespace z8 {
+namespace {
+
+constexpr size_t kMaxStoredBlock = 65535;
+
+std::array<uint32_t, 256> make_crc_table() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+
+void put_be32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void put_chunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<const uint8_t> data) {
+    put_be32(out, static_cast<uint32_t>(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put_be32(out, crc32(std::span(out).subspan(start)));
+}
+
+}  // namespace
+
+uint32_t crc32(std::span<const uint8_t> data, uint32_t crc) {
+    static const std::array<uint32_t, 256> table = make_crc_table();
+    uint32_t c = crc ^ 0xffffffffu;
+    for (uint8_t b : data) c = table[(c ^ b) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+uint32_t adler32(std::span<const uint8_t> data) {
+    constexpr uint32_t kMod = 65521;
+    uint32_t a = 1, b = 0;
+    // 5552 bytes is the most that can be summed before the 32-bit sums could overflow.
+    for (size_t i = 0; i < data.size();) {
+        size_t end = std::min(data.size(), i + 5552);
+        for (; i < end; ++i) {
+            a += data[i];
+            b += a;
+        }
+        a %= kMod;
+        b %= kMod;
+    }
+    return (b << 16) | a;
+}
+
+std::vector<uint8_t> encode_png(std::span<const uint8_t> pixels, int width, int height,
+                                int bytes_per_pixel, std::span<const uint8_t> palette) {
+    if (width <= 0) fatal("write_png: width 0");
+    if (height < 0) height = 0;
+    std::vector<uint8_t> out = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a};
+
+    std::vector<uint8_t> header;
+    put_be32(header, static_cast<uint32_t>(width));
+    put_be32(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, static_cast<uint8_t>(bytes_per_pixel == 1 ? 3 : 2), 0, 0, 0});
+    put_chunk(out, "IHDR", header);
+
+    if (bytes_per_pixel == 1) {
+        std::array<uint8_t, 768> plte{};
+        std::copy_n(palette.begin(), std::min(palette.size(), plte.size()), plte.begin());
+        put_chunk(out, "PLTE", plte);
+    }
+
+    // Filter byte 0 before each row; rows are taken while pixels remain.
+    size_t row = static_cast<size_t>(width) * (bytes_per_pixel == 1 ? 1 : 3);
+    std::vector<uint8_t> raw;
+    raw.reserve((row + 1) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        size_t from = static_cast<size_t>(y) * row;
+        if (from >= pixels.size()) {
+            raw.resize(raw.size() + row, 0);
+            continue;
+        }
+        size_t n = std::min(row, pixels.size() - from);
+        raw.insert(raw.end(), pixels.begin() + from, pixels.begin() + from + n);
+        raw.resize(raw.size() + (row - n), 0);
+    }
+
+    std::vector<uint8_t> z = {0x78, 0x01};
+    z.reserve(raw.size() + raw.size() / kMaxStoredBlock * 5 + 16);
+    size_t at = 0;
+    do {
+        size_t n = std::min(kMaxStoredBlock, raw.size() - at);
+        bool last = at + n == raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(static_cast<uint8_t>(n));
+        z.push_back(static_cast<uint8_t>(n >> 8));
+        z.push_back(static_cast<uint8_t>(~n));
+        z.push_back(static_cast<uint8_t>(~n >> 8));
+        z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
+        at += n;
+    } while (at < raw.size());
+    put_be32(z, adler32(raw));
+    put_chunk(out, "IDAT", z);
+    put_chunk(out, "IEND", {});
+    return out;
+}
+
+std::optional<std::string> write_png(const std::string& path, std::span<const uint8_t> pixels,
+                                     int width, int height, int bytes_per_pixel,
+                                     std::span<const uint8_t> palette) {
+    std::vector<uint8_t> file = encode_png(pixels, width, height, bytes_per_pixel, palette);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::string(std::strerror(errno));
+    size_t written = std::fwrite(file.data(), 1, file.size(), f);
+    int write_error = written == file.size() ? 0 : errno;
+    if (std::fclose(f) != 0 && write_error == 0) write_error = errno;
+    if (written != file.size() || write_error != 0)
+        return std::string(std::strerror(write_error ? write_error : EIO));
+    return std::nullopt;
+}
+
+void save_screen_png(const std::string& path) {
+    auto shot = snapshot();
+    (void)write_png(path, shot->pixels, kScreenWidth, kScreenHeight, 1, shot->palette.rgb);
+}
+
+void save_rgb_png(const std::string& path, std::span<const uint8_t> rgb, int width, int height) {
+    if (width <= 0) return;
+    (void)write_png(path, rgb, width, height, 3, {});
+}
+
+void install_png_writers() {
+    set_screenshot_handler(save_screen_png);
+    set_glshot_writer(save_rgb_png);
+}
+
+}  // namespace z8

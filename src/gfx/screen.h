@@ -1,0 +1,89 @@
+// The indexed 640x480 screen: three pages of palette indices, one palette, the sprite set, and
+// the drawing operations that the menus, movies, texts and the dashboard use.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "platform/single.h"
+
+namespace z8 {
+
+struct SpriteArchive;
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+inline constexpr int kPageBytes = kScreenWidth * kScreenHeight;  // 307,200
+inline constexpr int kPageCount = 3;
+// Transparent for sprites and for the race overlay.
+inline constexpr uint8_t kTransparentColour = 255;
+
+// 256 entries of (R, G, B), 8 bits each, used as they are.
+struct Palette {
+    std::array<uint8_t, 768> rgb{};
+};
+
+using Page = std::array<uint8_t, kPageBytes>;
+
+struct Screen {
+    std::array<Page, kPageCount> pages{};  // page 0 is shown; 1 and 2 are work pages
+    Palette palette{};
+    std::shared_ptr<const SpriteArchive> sprite_set;
+};
+
+// The one screen of the main thread. Code that draws into pages itself (the fonts) locks it:
+// `auto s = screen().lock(); Page& p = screen_page(*s, 2);`
+Single<Screen>& screen();
+
+// Page n of a locked screen; a page number other than 0, 1, 2 is fatal.
+Page& screen_page(Screen& s, int page);
+
+// A picture to blit or show: width x height indices (rows from the top), optional palette.
+struct PictureView {
+    std::span<const uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    std::span<const uint8_t> palette;  // 768 bytes, or empty
+};
+
+// Colour values are 0x00BBGGRR. Nearest entry by squared distance, lowest index on a tie.
+uint8_t nearest_colour(const Palette& palette, uint32_t colour);
+uint8_t nearest_colour(uint32_t colour);
+
+void clear_page(int page, uint8_t colour);
+// Columns x0..x1-1 of rows y0..y1-1, same place; not clipped (0 <= x0 <= x1 <= 640, y1 <= 480).
+void copy_rect(int source_page, int destination_page, int x0, int x1, int y0, int y1);
+void fill_rect_nearest(int page, uint32_t colour, int x, int y, int w, int h);
+// Clipped copy of a w x h picture to (x, y); with a key, source bytes equal to it are skipped.
+void blit(int page, std::span<const uint8_t> pixels, int w, int h, int x, int y,
+          std::optional<uint8_t> key = std::nullopt);
+// flags bit 1: blit unkeyed at (x, y); bits 2 and 4 together: take the picture's palette.
+void show_picture(int flags, int page, const PictureView& picture, int x, int y);
+// Sprite n (from 1) of the sprite set, colour 255 transparent. Without flags bit 2 the sprite's
+// reference point is placed at (x, y); with it, (x, y) is the top-left corner.
+void draw_sprite(int page, int n, int x, int y, int flags);
+void set_sprite_set(std::shared_ptr<const SpriteArchive> sprites);
+std::shared_ptr<const SpriteArchive> sprite_set();
+
+void set_palette(const Palette& palette);
+Palette palette();
+
+// Page 0 and the palette, as present_screen takes them.
+struct ScreenSnapshot {
+    Page pixels;
+    Palette palette;
+};
+std::unique_ptr<ScreenSnapshot> snapshot();
+// A copy of page 1, the race's overlay.
+std::unique_ptr<Page> copy_overlay_page();
+// Shows page 0 with the palette; false without a window.
+bool present();
+
+// Fills page 0 with a w x h movie frame scaled by nearest neighbour and takes its palette.
+void show_scaled_frame(std::span<const uint8_t> pixels, int w, int h,
+                       std::span<const uint8_t> palette);
+
+}  // namespace z8

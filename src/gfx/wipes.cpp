@@ -1,0 +1,78 @@
+// Screen transitions from a work page onto page 0, presented step by step.
+#include "gfx/wipes.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "gfx/screen.h"
+
+namespace z8 {
+namespace {
+
+constexpr auto kStepPause = std::chrono::milliseconds(25);
+constexpr int kDissolvePasses = 4;
+constexpr int kSlideStep = 8;
+
+// Row within the 4x4 block that each column copies in each pass; together the passes cover
+// every pixel once.
+constexpr int kDissolveRows[kDissolvePasses][4] = {
+    {0, 3, 0, 3},
+    {2, 1, 2, 1},
+    {1, 2, 1, 2},
+    {3, 0, 3, 0},
+};
+
+void pause() {
+    std::this_thread::sleep_for(kStepPause);
+}
+
+void slide_step(int source_page, int d) {
+    auto s = screen().lock();
+    const Page& src = screen_page(*s, source_page);
+    Page& dst = s->pages[0];
+    for (int y = 0; y < kScreenHeight; ++y)
+        std::memmove(dst.data() + y * kScreenWidth, src.data() + y * kScreenWidth + d,
+                     static_cast<size_t>(kScreenWidth - d));
+}
+
+}  // namespace
+
+void dissolve_pass(Screen& s, int source_page, int pass) {
+    const Page& src = screen_page(s, source_page);
+    Page& dst = s.pages[0];
+    const int* rows = kDissolveRows[pass];
+    for (int by = 0; by < kScreenHeight; by += 4)
+        for (int bx = 0; bx < kScreenWidth; bx += 4)
+            for (int c = 0; c < 4; ++c) {
+                size_t at = static_cast<size_t>(by + rows[c]) * kScreenWidth + bx + c;
+                dst[at] = src[at];
+            }
+}
+
+void handle_wipe(int source_page, int type, int /*duration*/) {
+    switch (type) {
+        case kWipeDissolve:
+            for (int pass = 0; pass < kDissolvePasses; ++pass) {
+                dissolve_pass(*screen().lock(), source_page, pass);
+                present();
+                pause();
+            }
+            break;
+        case kWipeSlide:
+            for (int d = kScreenWidth - kSlideStep; d >= 0; d -= kSlideStep) {
+                slide_step(source_page, d);
+                present();
+                pause();
+            }
+            break;
+        default:
+            std::fprintf(stderr, "handle_wipe: type %d not ported, copying\n", type);
+            if (source_page != 0) copy_rect(source_page, 0, 0, kScreenWidth, 0, kScreenHeight);
+            present();
+            break;
+    }
+}
+
+}  // namespace z8

@@ -1,0 +1,17 @@
+// Screen transitions: a work page brought onto page 0 step by step, presenting each step.
+#pragma once
+
+namespace z8 {
+
+inline constexpr int kWipeDissolve = 3;
+inline constexpr int kWipeSlide = 4;
+
+// Copies source_page onto page 0 with the transition type; duration is not used (the steps and
+// pauses are fixed). Does not poll input.
+void handle_wipe(int source_page, int type, int duration);
+
+// One pass (0..3) of the 4x4 dissolve from source to destination.
+struct Screen;
+void dissolve_pass(Screen& s, int source_page, int pass);
+
+}  // namespace z8

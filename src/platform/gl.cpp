@@ -1,0 +1,100 @@
+// The GL table: filled once from the context's entry points, then read by every drawing call.
+#include "platform/gl.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstring>
+
+#include "platform/fatal.h"
+
+namespace z8 {
+namespace {
+
+// Same order as the members of GlTable.
+constexpr std::array<const char*, kGlFunctionCount> kGlNames = {
+    "glViewport",
+    "glScissor",
+    "glClearColor",
+    "glClear",
+    "glEnable",
+    "glDisable",
+    "glHint",
+    "glGenTextures",
+    "glDeleteTextures",
+    "glBindTexture",
+    "glTexImage2D",
+    "glTexSubImage2D",
+    "glTexParameteri",
+    "glTexEnvi",
+    "glPixelStorei",
+    "glMatrixMode",
+    "glLoadIdentity",
+    "glLoadMatrixf",
+    "glMultMatrixf",
+    "glOrtho",
+    "glBegin",
+    "glEnd",
+    "glTexCoord2f",
+    "glVertex2f",
+    "glColor4f",
+    "glEnableClientState",
+    "glDisableClientState",
+    "glVertexPointer",
+    "glTexCoordPointer",
+    "glDrawElements",
+    "glDrawArrays",
+    "glDepthFunc",
+    "glDepthMask",
+    "glBlendFunc",
+    "glAlphaFunc",
+    "glCullFace",
+    "glFrontFace",
+    "glFogi",
+    "glFogf",
+    "glFogfv",
+    "glReadPixels",
+    "glGetError",
+    "glGetString",
+};
+
+static_assert(sizeof(GlTable) == kGlFunctionCount * sizeof(void*),
+              "GlTable must hold exactly the listed function pointers");
+
+// Set once and never cleared: the context lives as long as the process draws.
+std::optional<GlTable> g_table;
+
+void* sdl_lookup(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
+
+}  // namespace
+
+std::optional<std::string> load_gl(GlLookup lookup) {
+    std::array<void*, kGlFunctionCount> found{};
+    for (size_t i = 0; i < kGlNames.size(); ++i) {
+        found[i] = lookup(kGlNames[i]);
+        if (!found[i]) return std::string("OpenGL: ") + kGlNames[i] + " missing";
+    }
+    if (!g_table) {
+        GlTable table;
+        std::memcpy(&table, found.data(), sizeof table);
+        g_table = table;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> load_gl() {
+    return load_gl(sdl_lookup);
+}
+
+const GlTable& gl() {
+    if (!g_table) fatal("OpenGL not loaded");
+    return *g_table;
+}
+
+bool gl_loaded() {
+    return g_table.has_value();
+}
+
+}  // namespace z8

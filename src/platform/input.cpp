@@ -1,0 +1,241 @@
+// Events into the per-frame InputSnapshot, held keys by Windows virtual-key code, text input.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "platform/platform_state.h"
+
+namespace z8 {
+namespace {
+
+bool g_quit = false;
+ScreenshotHandler g_screenshot_handler;
+
+struct VkRange {
+    int first_vk, last_vk, first_scancode;
+};
+
+// Windows virtual-key codes (saved controls) to SDL scancodes.
+constexpr std::array<VkRange, 18> kVkTable = {{
+    {65, 90, SDL_SCANCODE_A},
+    {49, 57, SDL_SCANCODE_1},
+    {112, 123, SDL_SCANCODE_F1},
+    {97, 105, SDL_SCANCODE_KP_1},
+    {8, 8, SDL_SCANCODE_BACKSPACE},
+    {9, 9, SDL_SCANCODE_TAB},
+    {13, 13, SDL_SCANCODE_RETURN},
+    {16, 16, SDL_SCANCODE_LSHIFT},
+    {17, 17, SDL_SCANCODE_LCTRL},
+    {18, 18, SDL_SCANCODE_LALT},
+    {27, 27, SDL_SCANCODE_ESCAPE},
+    {32, 32, SDL_SCANCODE_SPACE},
+    {37, 37, SDL_SCANCODE_LEFT},
+    {38, 38, SDL_SCANCODE_UP},
+    {39, 39, SDL_SCANCODE_RIGHT},
+    {40, 40, SDL_SCANCODE_DOWN},
+    {48, 48, SDL_SCANCODE_0},
+    {96, 96, SDL_SCANCODE_KP_0},
+}};
+
+// Appends the Latin-1 characters of UTF-8 text; others are dropped, and so is the rest of a
+// damaged sequence.
+void append_latin1(std::string& out, const char* utf8) {
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    while (*s) {
+        uint32_t cp;
+        int len;
+        if (*s < 0x80) {
+            cp = *s;
+            len = 1;
+        } else if ((*s & 0xe0) == 0xc0) {
+            cp = *s & 0x1f;
+            len = 2;
+        } else if ((*s & 0xf0) == 0xe0) {
+            cp = *s & 0x0f;
+            len = 3;
+        } else if ((*s & 0xf8) == 0xf0) {
+            cp = *s & 0x07;
+            len = 4;
+        } else {
+            ++s;
+            continue;
+        }
+        int i = 1;
+        for (; i < len && (s[i] & 0xc0) == 0x80; ++i) cp = (cp << 6) | (s[i] & 0x3f);
+        if (i < len) {  // truncated sequence
+            s += i;
+            continue;
+        }
+        s += len;
+        if (cp <= 255 && out.size() <= 30) out.push_back(static_cast<char>(cp));
+    }
+}
+
+void store_mouse(Platform& p, int mx, int my) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(p.window, &w, &h);
+    auto [x, y] = window_to_screen(mx, my, w, h);
+    p.mouse_x = x;
+    p.mouse_y = y;
+}
+
+void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
+    switch (e.type) {
+        case SDL_QUIT:
+            g_quit = true;
+            break;
+        case SDL_KEYDOWN: {
+            SDL_Keycode sym = e.key.keysym.sym;
+            bool alt_enter =
+                (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+            if (sym == SDLK_F11 || alt_enter) {
+                // The switch is the window's business; the game does not see the key.
+                if (!e.key.repeat) toggle_fullscreen(p);
+                break;
+            }
+            s.key = key_code_for(sym);
+            if (sym == SDLK_BACKSPACE) ++s.backspaces;
+            break;
+        }
+        case SDL_TEXTINPUT:
+            append_latin1(s.text, e.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            store_mouse(p, e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            store_mouse(p, e.button.x, e.button.y);
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                p.mouse_held = true;
+                s.mouse_pressed = 1;
+            } else {
+                p.mouse_held = false;
+                s.mouse_released = 1;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+uint32_t now_ms() {
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+int32_t key_code_for(int32_t sdl_keycode) {
+    switch (sdl_keycode) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return kKeyEnter;
+        case SDLK_ESCAPE:
+            return kKeyEscape;
+        case SDLK_UP:
+            return kKeyUp;
+        case SDLK_DOWN:
+            return kKeyDown;
+        case SDLK_LEFT:
+            return kKeyLeft;
+        case SDLK_RIGHT:
+            return kKeyRight;
+        default:
+            return sdl_keycode >= 1 && sdl_keycode <= 127 ? sdl_keycode : 0;
+    }
+}
+
+int vk_to_scancode(int vk) {
+    for (const VkRange& r : kVkTable)
+        if (vk >= r.first_vk && vk <= r.last_vk) return r.first_scancode + (vk - r.first_vk);
+    return 0;
+}
+
+std::pair<int, int> window_to_screen(int mx, int my, int win_w, int win_h) {
+    Letterbox box = letterbox(win_w, win_h);
+    int x =
+        box.w == 0
+            ? 0
+            : static_cast<int>(static_cast<int64_t>(mx - (win_w - box.w) / 2) * kScreenW / box.w);
+    int y =
+        box.h == 0
+            ? 0
+            : static_cast<int>(static_cast<int64_t>(my - (win_h - box.h) / 2) * kScreenH / box.h);
+    return {x, y};
+}
+
+bool poll_input(InputSnapshot& s) {
+    s.mouse_pressed = 0;
+    s.mouse_released = 0;
+    s.key = 0;
+    s.backspaces = 0;
+    s.text.clear();
+    std::vector<std::string> shots;
+    {
+        auto p = platform_slot().lock();
+        if (p->window) {
+            run_script_step(*p, shots);
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) handle_event(*p, e, s);
+            s.mouse_x = p->mouse_x;
+            s.mouse_y = p->mouse_y;
+            s.mouse_down = p->mouse_held ? 1 : 0;
+        }
+    }
+    // The handler draws from the screen, not the platform; it runs with the platform released.
+    for (const std::string& path : shots)
+        if (g_screenshot_handler) g_screenshot_handler(path);
+    s.quit = g_quit ? 1 : 0;
+    return g_quit;
+}
+
+bool quit_requested() {
+    return g_quit;
+}
+
+bool key_held(int vk) {
+    auto p = platform_slot().lock();
+    if (!p->window) return false;
+    const ScriptState& script = p->script;
+    if (vk == 18 && script.alt) return true;
+    SDL_PumpEvents();
+    int scancode = vk_to_scancode(vk);
+    if (scancode == 0) return false;
+    uint32_t now = now_ms();
+    if (scancode == script.key_scancode && now < script.key_release) return true;
+    for (const ScriptHold& h : script.holds)
+        if (h.scancode == scancode && now < h.end) return true;
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    switch (vk) {
+        case 13:
+            return keys[SDL_SCANCODE_RETURN] || keys[SDL_SCANCODE_KP_ENTER];
+        case 16:
+            return keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT];
+        case 17:
+            return keys[SDL_SCANCODE_LCTRL] || keys[SDL_SCANCODE_RCTRL];
+        case 18:
+            return keys[SDL_SCANCODE_LALT] || keys[SDL_SCANCODE_RALT];
+        default:
+            return keys[scancode] != 0;
+    }
+}
+
+void set_text_input(bool on) {
+    auto p = platform_slot().lock();
+    if (!p->window) return;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+void set_screenshot_handler(ScreenshotHandler handler) {
+    g_screenshot_handler = std::move(handler);
+}
+
+}  // namespace z8

@@ -1,0 +1,299 @@
+// SDL start-up, the window and its GL context, and the presentation of the indexed screen as a
+// letterboxed texture, alone or over the race's 3D picture.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/gl.h"
+#include "platform/platform_state.h"
+
+namespace z8 {
+namespace {
+
+RgbImageWriter g_glshot_writer;
+
+void set_attribute(SDL_GLattr attr, int value, const char* name) {
+    if (SDL_GL_SetAttribute(attr, value) != 0)
+        fatal(std::string("couldn't set attribute ") + name + ": " + SDL_GetError());
+}
+
+// Undoes a half-done start so that a later platform_init starts from scratch.
+void release(Platform& p) {
+    if (p.context) SDL_GL_DeleteContext(p.context);
+    if (p.window) SDL_DestroyWindow(p.window);
+    p = Platform{};
+}
+
+void draw_texture(Platform& p, bool overlay) {
+    const GlTable& g = gl();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(p.window, &w, &h);
+    Letterbox box = letterbox(w, h);
+    g.glViewport(box.x, box.y, box.w, box.h);
+    g.glDisable(GL_DEPTH_TEST);
+    g.glDisable(GL_CULL_FACE);
+    g.glDisable(GL_FOG);
+    g.glMatrixMode(GL_PROJECTION);
+    g.glLoadIdentity();
+    g.glOrtho(0, kScreenW, kScreenH, 0, -1, 1);
+    g.glMatrixMode(GL_MODELVIEW);
+    g.glLoadIdentity();
+    g.glEnable(GL_TEXTURE_2D);
+    g.glBindTexture(GL_TEXTURE_2D, p.screen_texture);
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    g.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    g.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kScreenW, kScreenH, GL_RGBA, GL_UNSIGNED_BYTE,
+                      p.rgba.data());
+    if (overlay) {
+        g.glEnable(GL_ALPHA_TEST);
+        g.glAlphaFunc(GL_GREATER, 0.5f);
+    }
+    g.glBegin(GL_QUADS);
+    g.glTexCoord2f(0, 0);
+    g.glVertex2f(0, 0);
+    g.glTexCoord2f(1, 0);
+    g.glVertex2f(kScreenW, 0);
+    g.glTexCoord2f(1, 1);
+    g.glVertex2f(kScreenW, kScreenH);
+    g.glTexCoord2f(0, 1);
+    g.glVertex2f(0, kScreenH);
+    g.glEnd();
+    g.glDisable(GL_ALPHA_TEST);
+    g.glDisable(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
+SdlHandle::SdlHandle() = default;
+SdlHandle::~SdlHandle() {
+    SDL_Quit();
+}
+
+Single<Platform>& platform_slot() {
+    static thread_local Single<Platform> slot;
+    return slot;
+}
+
+Letterbox letterbox(int w, int h) {
+    Letterbox b{};
+    if (static_cast<int64_t>(h) * kScreenW >= static_cast<int64_t>(w) * kScreenH) {
+        b.w = w;
+        b.h = static_cast<int>(static_cast<int64_t>(w) * kScreenH / kScreenW);
+    } else {
+        b.h = h;
+        b.w = static_cast<int>(static_cast<int64_t>(h) * kScreenW / kScreenH);
+    }
+    b.x = (w - b.w) / 2;
+    b.y = (h - b.h) / 2;
+    return b;
+}
+
+void convert_indexed(std::span<const uint8_t> pixels, std::span<const uint8_t> palette,
+                     std::optional<uint8_t> transparent, std::span<uint32_t> rgba) {
+    std::array<uint32_t, 256> table{};
+    for (size_t i = 0; i < 256 && 3 * i + 2 < palette.size(); ++i) {
+        table[i] = static_cast<uint32_t>(palette[3 * i]) |
+                   static_cast<uint32_t>(palette[3 * i + 1]) << 8 |
+                   static_cast<uint32_t>(palette[3 * i + 2]) << 16 | 0xff000000u;
+    }
+    if (transparent) table[*transparent] &= 0x00ffffffu;
+    // Byte order RGBA in memory on a little-endian machine.
+    size_t n = std::min(pixels.size(), rgba.size());
+    const uint8_t* src = pixels.data();
+    uint32_t* dst = rgba.data();
+    for (size_t i = 0; i < n; ++i) dst[i] = table[src[i]];
+}
+
+std::optional<std::string> platform_init(const std::string& title, unsigned scale,
+                                         const std::string& script_path, bool headless,
+                                         bool fullscreen) {
+    auto p = platform_slot().lock();
+    if (p->sdl) fatal("platform_init called twice");
+    if (SDL_Init(0) != 0) return std::string(SDL_GetError());
+    if (headless) {
+        SDL_Quit();
+        return std::nullopt;
+    }
+    p->sdl = std::make_shared<SdlHandle>();
+    auto fail = [&](std::string text) {
+        release(*p);  // drops the SDL handle, which quits SDL
+        return std::optional<std::string>(std::move(text));
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+
+    set_attribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY,
+                  "SDL_GL_CONTEXT_PROFILE_MASK");
+    set_attribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2, "SDL_GL_CONTEXT_MAJOR_VERSION");
+    set_attribute(SDL_GL_CONTEXT_MINOR_VERSION, 1, "SDL_GL_CONTEXT_MINOR_VERSION");
+    set_attribute(SDL_GL_DEPTH_SIZE, 24, "SDL_GL_DEPTH_SIZE");
+    set_attribute(SDL_GL_DOUBLEBUFFER, 1, "SDL_GL_DOUBLEBUFFER");
+
+    // Bounded only so the size cannot overflow; SDL refuses a window that large with its text.
+    int s = scale == 0 ? 1 : static_cast<int>(std::min(scale, 1000u));
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    p->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 s * kScreenW, s * kScreenH, flags);
+    if (!p->window) return fail(SDL_GetError());
+    p->context = SDL_GL_CreateContext(p->window);
+    if (!p->context) return fail(SDL_GetError());
+    if (auto error = load_gl()) return fail(*error);
+    SDL_GL_SetSwapInterval(1);  // a refusal only means no vsync
+
+    const GlTable& g = gl();
+    g.glGenTextures(1, &p->screen_texture);
+    g.glBindTexture(GL_TEXTURE_2D, p->screen_texture);
+    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kScreenW, kScreenH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
+
+    SDL_StopTextInput();
+    if (!script_path.empty()) p->script = read_script(script_path);
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        std::string error = SDL_GetError();
+        gl().glDeleteTextures(1, &p->screen_texture);
+        return fail(error);
+    }
+    p->joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    p->rgba.assign(static_cast<size_t>(kScreenW) * kScreenH, 0);
+    return std::nullopt;
+}
+
+void platform_shutdown() {
+    auto p = platform_slot().lock();
+    if (p->window && p->screen_texture) gl().glDeleteTextures(1, &p->screen_texture);
+    release(*p);
+}
+
+bool has_window() {
+    return platform_slot().lock()->window != nullptr;
+}
+
+bool joysticks_available() {
+    auto p = platform_slot().lock();
+    return p->window && p->joysticks;
+}
+
+std::shared_ptr<SdlHandle> sdl_handle() {
+    auto p = platform_slot().lock();
+    return p->window ? p->sdl : nullptr;
+}
+
+std::pair<int, int> drawable_size() {
+    auto p = platform_slot().lock();
+    if (!p->window) return {0, 0};
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(p->window, &w, &h);
+    return {w, h};
+}
+
+bool present_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> palette) {
+    auto p = platform_slot().lock();
+    if (!p->window) return false;
+    const GlTable& g = gl();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(p->window, &w, &h);
+    g.glViewport(0, 0, w, h);
+    g.glClearColor(0, 0, 0, 1);
+    g.glClear(GL_COLOR_BUFFER_BIT);
+    convert_indexed(pixels, palette, std::nullopt, p->rgba);
+    draw_texture(*p, false);
+    finish_frame_locked(*p);
+    return true;
+}
+
+bool upload_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> palette) {
+    auto p = platform_slot().lock();
+    if (!p->window) return false;
+    convert_indexed(pixels, palette, std::nullopt, p->rgba);
+    draw_texture(*p, false);
+    return true;
+}
+
+bool begin_3d_frame() {
+    auto p = platform_slot().lock();
+    if (!p->window) return false;
+    const GlTable& g = gl();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(p->window, &w, &h);
+    g.glViewport(0, 0, w, h);
+    g.glDisable(GL_SCISSOR_TEST);
+    g.glClearColor(0, 0, 0, 1);
+    g.glDepthMask(GL_TRUE);
+    g.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+bool set_3d_viewport(int x, int y, int w, int h) {
+    auto p = platform_slot().lock();
+    if (!p->window) return false;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(p->window, &dw, &dh);
+    Letterbox box = letterbox(dw, dh);
+    // 64-bit products: a large drawable times a screen coordinate stays in range.
+    auto scale = [](int64_t a, int64_t b, int64_t c) { return static_cast<int>(a * b / c); };
+    int left = box.x + scale(x, box.w, kScreenW);
+    int width = scale(w, box.w, kScreenW);
+    int height = scale(h, box.h, kScreenH);
+    int bottom = (dh - box.h) / 2 + box.h - height - scale(y, box.h, kScreenH);
+    const GlTable& g = gl();
+    g.glViewport(left, bottom, width, height);
+    g.glScissor(left, bottom, width, height);
+    g.glEnable(GL_SCISSOR_TEST);
+    return true;
+}
+
+bool present_overlay(std::span<const uint8_t> pixels, std::span<const uint8_t> palette,
+                     uint8_t transparent_index) {
+    auto p = platform_slot().lock();
+    if (!p->window) return false;
+    gl().glDisable(GL_SCISSOR_TEST);
+    convert_indexed(pixels, palette, transparent_index, p->rgba);
+    draw_texture(*p, true);
+    return true;
+}
+
+void finish_frame_locked(Platform& p) {
+    if (p.pending_glshot) {
+        std::string path = std::move(*p.pending_glshot);
+        p.pending_glshot.reset();
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(p.window, &w, &h);
+        Letterbox box = letterbox(w, h);
+        if (box.w > 0 && box.h > 0 && g_glshot_writer) {
+            size_t row = static_cast<size_t>(box.w) * 3;
+            std::vector<uint8_t> rgb(row * box.h);
+            const GlTable& g = gl();
+            g.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            g.glReadPixels(box.x, box.y, box.w, box.h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+            // GL hands the bottom row first.
+            std::vector<uint8_t> flipped(rgb.size());
+            for (int r = 0; r < box.h; ++r)
+                std::memcpy(&flipped[r * row], &rgb[(box.h - 1 - r) * row], row);
+            g_glshot_writer(path, flipped, box.w, box.h);
+        }
+    }
+    SDL_GL_SwapWindow(p.window);
+}
+
+void finish_frame() {
+    auto p = platform_slot().lock();
+    if (p->window) finish_frame_locked(*p);
+}
+
+void set_glshot_writer(RgbImageWriter writer) {
+    g_glshot_writer = std::move(writer);
+}
+
+void toggle_fullscreen(Platform& p) {
+    Uint32 mode = SDL_GetWindowFlags(p.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Desktop mode keeps the display's resolution; the picture stays letterboxed in it.
+    SDL_SetWindowFullscreen(p.window, mode ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace z8

@@ -1,0 +1,146 @@
+// The program's one window: SDL start-up, the letterboxed presentation of the indexed screen,
+// the 3D frame hooks of the race, events, held keys and the test script player.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+namespace z8 {
+
+inline constexpr int kScreenW = 640;
+inline constexpr int kScreenH = 480;
+
+// ---- Window and presentation -------------------------------------------------------------
+
+// Starts SDL and opens the window "title" of (scale x 640) x (scale x 480) pixels (scale 0 counts
+// as 1) with an OpenGL 2.1 compatibility context. script_path, when not empty, names a test
+// script played by poll_input. headless: start no window at all (the --screenshot mode); every
+// other operation then reports that no window exists. fullscreen: start in borderless
+// full-screen desktop mode (F11 or Alt+Enter switch back and forth at any time).
+// Returns nothing on success, else the text to show the user.
+std::optional<std::string> platform_init(const std::string& title, unsigned scale,
+                                         const std::string& script_path, bool headless,
+                                         bool fullscreen = false);
+
+// Closes the window and the GL context and lets SDL go (once no sdl_handle() is held).
+void platform_shutdown();
+
+// True while a window exists (false before platform_init, when headless, after shutdown).
+bool has_window();
+
+// Shows a full indexed picture: 307,200 palette indices (rows from the top) and a 768-byte
+// palette of 8-bit RGB triples, letterboxed, then swaps. False when no window exists.
+bool present_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> palette);
+
+// Race frame: whole-drawable viewport, no scissor, clear to opaque black, depth cleared.
+bool begin_3d_frame();
+
+// Viewport and scissor on the window pixels that show the screen rectangle (x, y, w, h),
+// given in screen coordinates with y downwards.
+bool set_3d_viewport(int x, int y, int w, int h);
+
+// Lays the indexed picture over the current frame; pixels of transparent_index stay see-through.
+// Does not swap.
+bool present_overlay(std::span<const uint8_t> pixels, std::span<const uint8_t> palette,
+                     uint8_t transparent_index);
+
+// Converts indexed pixels through the palette into RGBA (R in the low byte), as many pixels as
+// both hold; a transparent index gets alpha 0.
+void convert_indexed(std::span<const uint8_t> pixels, std::span<const uint8_t> palette,
+                     std::optional<uint8_t> transparent, std::span<uint32_t> rgba);
+
+// present_screen without clearing and swapping: converts, uploads and draws the texture.
+bool upload_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> palette);
+
+// Writes a pending glshot, then swaps.
+void finish_frame();
+
+// Size of the window's drawable in pixels; (0, 0) without a window.
+std::pair<int, int> drawable_size();
+
+// The letterbox rectangle (GL's bottom-left origin) that shows 640x480 in a w x h drawable.
+struct Letterbox {
+    int x, y, w, h;
+};
+Letterbox letterbox(int w, int h);
+
+// Keeps SDL initialised while held; the sound system starts its audio subsystem under it.
+struct SdlHandle {
+    SdlHandle();
+    ~SdlHandle();
+    SdlHandle(const SdlHandle&) = delete;
+    SdlHandle& operator=(const SdlHandle&) = delete;
+};
+// The running SDL context, none in the headless mode or without platform_init.
+std::shared_ptr<SdlHandle> sdl_handle();
+
+// True when the joystick subsystem started (and a window exists).
+bool joysticks_available();
+
+// ---- Events and input --------------------------------------------------------------------
+
+// Key codes of InputSnapshot::key besides ASCII 1..127.
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyEscape = 27;
+inline constexpr int kKeyUp = 256;
+inline constexpr int kKeyDown = 257;
+inline constexpr int kKeyLeft = 258;
+inline constexpr int kKeyRight = 259;
+
+// The input of one poll, filled by poll_input.
+struct InputSnapshot {
+    std::string text;     // typed characters, Latin-1, at most 31 bytes
+    int32_t mouse_x = 0;  // screen coordinates; outside 0..639 / 0..479 over the bars
+    int32_t mouse_y = 0;
+    int32_t key = 0;         // last key pressed during the poll, 0 if none
+    int32_t backspaces = 0;  // Backspace presses during the poll
+    uint8_t mouse_down = 0;  // left button held
+    uint8_t mouse_pressed = 0;
+    uint8_t mouse_released = 0;
+    uint8_t quit = 0;
+};
+
+// Runs the script, takes all pending events into snapshot and returns the quit flag (set by
+// closing the window or the script's quit; never cleared).
+bool poll_input(InputSnapshot& snapshot);
+
+// The quit flag alone.
+bool quit_requested();
+
+// True while the key with Windows virtual-key code vk is down (13 Enter, 16 Shift, 17 Ctrl,
+// 18 Alt, 27 Escape, 32 space, 37..40 arrows, 48..57 digits, 65..90 letters, 96..105 keypad
+// digits, 112..123 F1..F12, 8 Backspace, 9 Tab).
+bool key_held(int vk);
+
+// Starts or stops SDL's text input; edit boxes switch it on while they have the focus.
+void set_text_input(bool on);
+
+// The function that writes the indexed screen for the script's "shot FILE" (main registers
+// save_screen_png of gfx/png.h).
+using ScreenshotHandler = std::function<void(const std::string& path)>;
+void set_screenshot_handler(ScreenshotHandler handler);
+
+// The function that writes an RGB picture (rows from the top, 3 bytes a pixel) for the script's
+// "glshot FILE"; gfx/png.h's install_png_writers registers save_rgb_png. Errors are dropped.
+using RgbImageWriter = std::function<void(const std::string& path, std::span<const uint8_t> rgb,
+                                          int width, int height)>;
+void set_glshot_writer(RgbImageWriter writer);
+
+// Reads a test script (called by platform_init when a script path is given).
+void load_script(const std::string& path);
+
+// Windows virtual-key code to SDL scancode, 0 when the key has none.
+int vk_to_scancode(int vk);
+
+// Key code of InputSnapshot::key for an SDL key code.
+int32_t key_code_for(int32_t sdl_keycode);
+
+// Maps a window position to screen coordinates for a window of win_w x win_h.
+std::pair<int, int> window_to_screen(int mx, int my, int win_w, int win_h);
+
+}  // namespace z8
