@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
             fs::path cooked = iso.empty() ? fs::path(bin + ".iso.tmp") : fs::path(iso);
             z8::demo::write_iso_image(files, "Z8AVIRE", cooked);
             if (!bin.empty()) {
-                z8::demo::cooked_to_raw(cooked, bin, mode2 ? 2 : 1);
+                auto error = z8::demo::convert_to_raw_image(
+                    cooked, bin, mode2 ? z8::demo::RawMode::mode2_form1 : z8::demo::RawMode::mode1);
+                if (error) throw std::runtime_error(*error);
                 if (iso.empty()) fs::remove(cooked);
             }
         }

@@ -15,6 +15,9 @@ ArchivePair write_file_archive(const std::vector<NamedFile>& files) {
     for (size_t i = 0; i < files.size(); ++i) {
         const NamedFile& f = files[i];
         if (f.name.size() > 15) throw std::runtime_error("archive name too long: " + f.name);
+        // The index has no lengths: an empty file before others would take the next one's bytes.
+        if (f.data.empty() && i + 1 < files.size())
+            throw std::runtime_error("an empty file can only be an archive's last: " + f.name);
         uint8_t* entry = out.index.data() + 2 + 24 * i;
         for (size_t k = 0; k < f.name.size(); ++k) entry[k] = static_cast<uint8_t>(f.name[k]);
         put_u32(entry + 20, static_cast<uint32_t>(out.data.size()));

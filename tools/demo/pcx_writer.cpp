@@ -1,6 +1,7 @@
 // PCX writer. Lines are padded to an even byte count, as the format's readers expect.
 #include "demo/pcx_writer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "res/bytes.h"

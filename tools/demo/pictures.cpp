@@ -56,7 +56,7 @@ void frame_box(Canvas& c, int x, int y, int w, int h, uint8_t light, uint8_t dar
 
 // Background: a vertical gradient of one ramp, a title bar and optional dark panels.
 struct Panel {
-    int x, y, w, h;
+    int x = 0, y = 0, w = 0, h = 0;
 };
 struct Background {
     const char* name;

@@ -1,0 +1,161 @@
+// Start-up in a fixed order, one of four modes, shutdown in reverse. Each start-up failure ends
+// the program at once with its message; sound and joysticks are optional.
+#include "main/game.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "gfx/png.h"
+#include "gfx/screen.h"
+#include "main/locate.h"
+#include "menu/mod.h"
+#include "platform/fatal.h"
+#include "platform/sys.h"
+#include "xvga/fileio.h"
+#include "xvga/font.h"
+#include "xvga/game_context.h"
+#include "xvga/inifile.h"
+
+namespace z8 {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// The five text fonts the menus use: slot and pixel height.
+constexpr struct {
+    int slot;
+    int height;
+} kStartFonts[] = {{0, 13}, {1, 20}, {2, 23}, {3, 18}, {4, 18}};
+
+void clear_pages() {
+    clear_page(0, 0);
+    clear_page(2, 0);
+    clear_page(1, 0);
+}
+
+void reset_all(Menu& menu, GameContext& ctx) {
+    clear_page(0, 0);
+    clear_page(1, 0);
+    clear_page(2, 0);
+    reset_game_state(menu, ctx.race_info);
+}
+
+int run_direct_race(Menu& menu, GameContext& ctx) {
+    const int32_t n = race_repeat_count(std::getenv("J8_RACE_REPEAT"));
+    int exit_code = kExitOk;
+    for (int32_t i = 0; i < n && !quit_requested(); ++i) {
+        reset_all(menu, ctx);
+        save_race_info(ctx.race_info);
+        // This build drives no race yet: a race that did not run ends the mode with code 1.
+        exit_code = kExitFailure;
+    }
+    return exit_code;
+}
+
+int run_screenshot(Menu& menu, GameContext& ctx, const std::filesystem::path& path) {
+    reset_all(menu, ctx);
+    save_screen_png(path.string());
+    return kExitOk;
+}
+
+int run_normal_game(Menu& menu, GameContext& ctx, const Options& options) {
+    (void)options;
+    bool first_pass = true;
+    for (;;) {
+        reset_all(menu, ctx);
+        (void)first_pass;
+        // Without menus nobody asks for a race: the pass ends as if the player left the game.
+        clear_pages();
+        save_game_state(menu, ctx.race_info);
+        break;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+FakeResult fake_result(int32_t p) {
+    FakeResult r;
+    r.time = 240 + 7 * p;
+    int16_t pos = p == 1 ? 2 : 1;
+    for (size_t k = 0; k < 5; ++k) {
+        if (k > 0) pos = static_cast<int16_t>(r.racer_position[k - 1] + 1 == p ? r.racer_position[k - 1] + 2
+                                                                                 : r.racer_position[k - 1] + 1);
+        r.racer_position[k] = pos;
+        r.racer_time[k] = 240 + 7 * pos;
+    }
+    return r;
+}
+
+void apply_fake_result(RaceInfo& info, int32_t position) {
+    FakeResult r = fake_result(position);
+    info.race_done = 1;
+    info.position = static_cast<int16_t>(position);
+    info.time = r.time;
+    info.racer_position = r.racer_position;
+    info.racer_time = r.racer_time;
+    info.money += 500;
+}
+
+int run(const std::vector<std::string>& args) {
+    const char* j8_data = std::getenv("J8_DATA");
+    auto parsed = parse_command_line(args, j8_data ? std::optional<std::string>(j8_data) : std::nullopt);
+    if (!parsed) {
+        show_error(kUsageText);
+        return kExitUsage;
+    }
+    const Options& options = *parsed;
+
+    auto data_dir = locate_game_data(options.data_path);
+    if (!data_dir) return kExitFailure;
+
+    GameContext ctx;
+    ctx.data_dir = *data_dir;
+    ctx.menu_archive = open_rcs_archive(ctx.data_dir, "J8MRCS");
+    ctx.menu_sprites = open_sprite_archive(ctx.data_dir, "J8MRC");
+    if (!ctx.menu_archive || !ctx.menu_sprites) {
+        show_error("Cannot read the J8MRCS/J8MRC archives in " + ctx.data_dir.string() + ".");
+        return kExitFailure;
+    }
+
+    const bool headless = options.screenshot_path.has_value();
+    if (auto error = platform_init("Z8 Avire", options.scale,
+                                   options.script_path ? options.script_path->string() : "",
+                                   headless, options.fullscreen)) {
+        show_error(*error);
+        return kExitFailure;
+    }
+    install_png_writers();
+    set_save_dir(options.save_dir);
+    set_sprite_set(ctx.menu_sprites);
+    set_font_dir(options.fonts_dir);
+    std::unique_ptr<Menu> menu = Menu::create();
+    // Sound arrives with the mixer; until then the game runs silently.
+    menu->no_sound_device = 1;
+    for (const auto& f : kStartFonts) {
+        load_font(f.slot, "Arial Black", f.height);
+        set_font_colours(f.slot, 0x000000, 0xFFFFFF);
+        set_font_mode(f.slot, 1);
+    }
+
+    int exit_code = kExitOk;
+    if (options.race_view_stage) {
+        exit_code = kExitFailure;  // the 3D race view is not part of this build
+    } else if (options.race_stage) {
+        exit_code = run_direct_race(*menu, ctx);
+    } else if (options.screenshot_path) {
+        exit_code = run_screenshot(*menu, ctx, *options.screenshot_path);
+    } else {
+        exit_code = run_normal_game(*menu, ctx, options);
+    }
+
+    unload_fonts();
+    platform_shutdown();
+    menu.reset();
+    return exit_code;
+}
+
+}  // namespace z8

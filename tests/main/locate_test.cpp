@@ -1,0 +1,127 @@
+// Where the game data is looked for, and in which order.
+#include <gtest/gtest.h>
+
+#include "demo/iso_writer.h"
+#include "main/locate.h"
+#include "support/temp_dir.h"
+
+namespace z8 {
+namespace {
+
+using test::TempDir;
+using test::write_file;
+namespace fs = std::filesystem;
+
+struct Fixture {
+    TempDir tmp;
+    SearchPlaces where;
+    Fixture() {
+        where.cache_dir = tmp / "cache/disc";
+        where.places = {tmp / "exe", tmp / "cwd"};
+        where.drive_roots = {tmp / "d", tmp / "e"};
+        for (const auto& p : where.places) fs::create_directories(p);
+    }
+    fs::path found(std::optional<fs::path> data_path = std::nullopt) const {
+        Located l = find_game_data(data_path, where);
+        return l.data_dir.value_or("<none: " + l.error + ">");
+    }
+};
+
+// An ISO image of a tiny game folder, built by the demo disc's writer.
+std::vector<uint8_t> tiny_image() {
+    std::vector<demo::NamedFile> files = {{"J8MRCS.IND", {1, 2, 3}}, {"J8MENU.DAT", {'x'}}};
+    return demo::build_iso_image(files, "TEST");
+}
+
+TEST(GameDataSearch, NothingFoundGivesTheMessage) {
+    Fixture f;
+    Located l = find_game_data(std::nullopt, f.where);
+    EXPECT_FALSE(l.data_dir);
+    EXPECT_EQ(l.error, kDataNotFoundText);
+    EXPECT_EQ(l.error.rfind("Can't find the Z8 Avire game files.\n\nPut z8avire next to", 0), 0u);
+}
+
+TEST(GameDataSearch, PrecedenceRules) {
+    {   // a subfolder with the data, name in lower case, on a case-sensitive file system
+        Fixture f;
+        write_file(f.tmp / "exe/Game/j8mrcs.ind", "");
+        EXPECT_EQ(f.found(), f.tmp / "exe/Game");
+    }
+    {   // a subfolder beats an image in the same place
+        Fixture f;
+        write_file(f.tmp / "cwd/game.ISO", "");
+        write_file(f.tmp / "cwd/zz/J8MRCS.IND", "");
+        EXPECT_EQ(f.found(), f.tmp / "cwd/zz");
+    }
+    {   // the place itself beats its subfolders
+        Fixture f;
+        write_file(f.tmp / "exe/J8MRCS.IND", "");
+        write_file(f.tmp / "exe/a/J8MRCS.IND", "");
+        EXPECT_EQ(f.found(), f.tmp / "exe");
+    }
+    {   // the program's folder beats the current folder, even an image beats a later folder
+        Fixture f;
+        write_file(f.tmp / "cwd/J8MRCS.IND", "");
+        write_file(f.tmp / "exe/x.img", "");
+        Located l = find_game_data(std::nullopt, f.where);  // the image is not valid: unpack fails
+        EXPECT_FALSE(l.data_dir);
+        EXPECT_NE(l.error.find("x.img: not an ISO 9660 CD image"), std::string::npos) << l.error;
+    }
+    {   // the drives come last, in order, and only their root counts
+        Fixture f;
+        write_file(f.tmp / "d/sub/J8MRCS.IND", "");
+        write_file(f.tmp / "e/J8MRCS.IND", "");
+        EXPECT_EQ(f.found(), f.tmp / "e");
+    }
+    {   // a given path is taken untested
+        Fixture f;
+        write_file(f.tmp / "exe/J8MRCS.IND", "");
+        EXPECT_EQ(f.found(f.tmp / "nowhere"), f.tmp / "nowhere");
+    }
+}
+
+TEST(GameDataSearch, ImagesByExtension) {
+    struct Case {
+        const char* name;
+        bool image;
+    };
+    const Case cases[] = {{"a.bin", true}, {"b.ISO", true}, {"c.Img", true}, {".iso", false},
+                          {"iso", false},  {"d.iso.txt", false}, {"e.cue", false}, {"..bin", true}};
+    for (const auto& c : cases) EXPECT_EQ(has_image_extension(c.name), c.image) << c.name;
+}
+
+TEST(GameDataSearch, ImagesInPathOrderAndUnpackedIntoTheCache) {
+    Fixture f;
+    test::write_bytes(f.tmp / "exe/a.bin", tiny_image());
+    write_file(f.tmp / "exe/b.iso", "not an image");
+    write_file(f.tmp / "exe/.iso", "");
+    EXPECT_EQ(f.found(), f.where.cache_dir);  // a.bin comes first in path order
+    EXPECT_TRUE(fs::exists(f.where.cache_dir / "J8MRCS.IND"));
+    // The second start finds the cache and never looks at the images again.
+    fs::remove(f.tmp / "exe/a.bin");
+    EXPECT_EQ(f.found(), f.where.cache_dir);
+}
+
+TEST(GameDataSearch, CacheBeatsEverythingButAGivenPath) {
+    Fixture f;
+    write_file(f.where.cache_dir / "J8MRCS.IND", "");
+    write_file(f.tmp / "exe/J8MRCS.IND", "");
+    EXPECT_EQ(f.found(), f.where.cache_dir);
+    EXPECT_EQ(f.found(f.tmp / "exe"), f.tmp / "exe");
+}
+
+TEST(GameDataSearch, GivenImageWithUpperCaseExtensionIsUnpacked) {
+    Fixture f;
+    test::write_bytes(f.tmp / "disc.IMG", tiny_image());
+    EXPECT_EQ(f.found(f.tmp / "disc.IMG"), f.where.cache_dir);
+    EXPECT_EQ(test::read_text(f.where.cache_dir / "J8MENU.DAT"), "x");
+}
+
+TEST(GameDataSearch, AFolderNamedLikeAnImageIsAFolder) {
+    Fixture f;
+    write_file(f.tmp / "cwd/copy.iso/J8MRCS.IND", "");
+    EXPECT_EQ(f.found(), f.tmp / "cwd/copy.iso");
+}
+
+}  // namespace
+}  // namespace z8
