@@ -134,6 +134,10 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
     int s = scale == 0 ? 1 : static_cast<int>(std::min(scale, 1000u));
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // The GL table is loaded once per process and outlives the window, so the GL library must
+    // stay loaded when SDL lets its window go: one reference to it is never given back.
+    static bool gl_library_kept = false;
+    if (!gl_library_kept) gl_library_kept = SDL_GL_LoadLibrary(nullptr) == 0;
     p->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  s * kScreenW, s * kScreenH, flags);
     if (!p->window) return fail(SDL_GetError());
