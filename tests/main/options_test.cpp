@@ -64,7 +64,9 @@ TEST(CommandLine, DataPathPrecedence) {
         auto o = parse_command_line(c.args, c.env);
         ASSERT_TRUE(o);
         ASSERT_EQ(o->data_path.has_value(), c.expected.has_value());
-        if (c.expected) EXPECT_EQ(o->data_path->string(), *c.expected);
+        if (c.expected) {
+            EXPECT_EQ(o->data_path->string(), *c.expected);
+        }
     }
 }
 

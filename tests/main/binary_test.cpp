@@ -1,0 +1,106 @@
+// The program itself: command line, exit codes, start-up messages and the unpack cache.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+#include "demo/demo.h"
+#include "demo/iso_writer.h"
+#include "demo/raw_image.h"
+#include "main/options.h"
+#include "support/temp_dir.h"
+
+namespace z8 {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs z8avire without a display (message boxes fail at once) in an isolated home folder.
+Result run_game(const test::TempDir& home, const std::string& args, const std::string& env = "") {
+    fs::path out = home / "stdout.txt", err = home / "stderr.txt";
+    std::string cmd = "cd '" + home.path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u J8_DATA HOME='" +
+                      home.path().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
+                      "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env + " '" Z8AVIRE_PATH "' " +
+                      args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    int status = std::system(cmd.c_str());
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = test::read_text(out);
+    r.err = test::read_text(err);
+    return r;
+}
+
+TEST(Program, UsageErrorsExitWithTwo) {
+    test::TempDir home;
+    for (const char* args : {"--help", "-x", "--scale", "--race abc", "--race -", "--race 99999999999",
+                             "--data"}) {
+        Result r = run_game(home, args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_EQ(r.err, std::string(kUsageText) + "\n") << args;
+        EXPECT_EQ(r.out, "") << args;
+    }
+}
+
+TEST(Program, NoGameDataExitsWithOne) {
+    test::TempDir home;
+    Result r = run_game(home, "");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("Can't find the Z8 Avire game files.\n\n", 0), 0u) << r.err;
+}
+
+TEST(Program, FolderWithoutArchivesExitsWithOne) {
+    test::TempDir home;
+    fs::create_directories(home / "empty");
+    Result r = run_game(home, "--data '" + (home / "empty").string() + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Cannot read the J8MRCS/J8MRC archives in " + (home / "empty").string() + ".\n");
+    // J8_DATA names the data when the command line does not.
+    r = run_game(home, "", "J8_DATA='" + (home / "empty").string() + "'");
+    EXPECT_NE(r.err.find("Cannot read the J8MRCS/J8MRC archives in " + (home / "empty").string()),
+              std::string::npos) << r.err;
+}
+
+TEST(Program, RawImageIsUnpackedOnceIntoTheCache) {
+    test::TempDir home;
+    demo::write_demo_folder(home / "demo");
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(home / "demo")) files.push_back(e.path());
+    demo::write_iso_image(files, "Z8AVIRE", home / "demo.iso");
+    ASSERT_FALSE(demo::convert_to_raw_image(home / "demo.iso", home / "demo.bin", demo::RawMode::mode1));
+
+    const std::string shot = (home / "menu.png").string();
+    Result first = run_game(home, "--data demo.bin --screenshot '" + shot + "'");
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.err.find("unpacking demo.bin into "), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("unpacked " + std::to_string(files.size()) + " files"), std::string::npos)
+        << first.err;
+    const fs::path cache = home / "data/Brenmor/Z8 Avire/disc";
+    EXPECT_TRUE(fs::exists(cache / "J8MRCS.IND"));
+    EXPECT_TRUE(fs::exists(shot));
+
+    // The second start, with the image found by searching the current folder, reads the cache.
+    Result second = run_game(home, "--screenshot '" + shot + "'");
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.err.find("unpack"), std::string::npos) << second.err;
+    // A first start writes the save files into the user data folder.
+    for (const char* f : {"SLOT.J8R", "OPTIE.J8R", "BEDIEN.J8R", "SCORE.J8R", "INFIO.INI"})
+        EXPECT_TRUE(fs::exists(home / "data/Brenmor/Z8 Avire" / f)) << f;
+}
+
+TEST(Program, DirectRaceRepeatZeroRunsNothing) {
+    test::TempDir home;
+    demo::write_demo_folder(home / "demo");
+    Result r = run_game(home, "--data demo --race 2 --save saves", "J8_RACE_REPEAT=0");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+}  // namespace z8
