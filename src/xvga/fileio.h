@@ -1,0 +1,50 @@
+// The save folder and the few file operations that the INI layer and the save files use.
+// Every write replaces its file atomically, so a failed or interrupted save leaves the old file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace z8 {
+
+// Sets the save folder once at start-up: the `--save` folder unchanged, else the per-user data
+// folder, else ".". The folder is created with its parents; a failure to create it is left to
+// the writes that follow.
+void set_save_dir(const std::optional<std::filesystem::path>& option);
+
+// The save folder (empty before set_save_dir, so names then resolve in the current folder).
+std::filesystem::path save_dir();
+
+// The save folder joined with `name`, used exactly as given.
+std::filesystem::path save_path(std::string_view name);
+
+bool file_exists(std::string_view name);
+
+// True when the file holds at least buffer.size() bytes; they are then copied into `buffer`
+// (extra bytes are ignored). False when it is missing, unreadable or shorter.
+bool read_exact(std::string_view name, std::span<uint8_t> buffer);
+
+// Creates or replaces the file with exactly these bytes; true on success. On failure the
+// previous file, if any, is left as it was.
+bool write_file(std::string_view name, std::span<const uint8_t> bytes);
+
+// Removes the file; a missing file or an error is ignored.
+void delete_file(std::string_view name);
+
+// The same operations on a full path (the INI layer holds resolved paths).
+inline constexpr size_t kMaxWholeFileBytes = 16u << 20;
+// The whole file, or nothing when it is missing, unreadable or larger than kMaxWholeFileBytes.
+std::optional<std::vector<uint8_t>> read_whole_file_at(const std::filesystem::path& path);
+bool write_file_at(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// Test seam: runs after the temporary file has been written and flushed, just before it
+// replaces the target. Returning false abandons the save at that point (as a crash would).
+using BeforeReplaceHook = bool (*)(const std::filesystem::path& temporary);
+void set_before_replace_hook(BeforeReplaceHook hook);
+
+}  // namespace z8

@@ -1,0 +1,191 @@
+// One current INI file for the whole process; RaceInfo's keys in the order the file has them.
+#include "xvga/inifile.h"
+
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <system_error>
+#include <type_traits>
+
+#include "platform/fatal.h"
+#include "xvga/fileio.h"
+#include "xvga/ini_text.h"
+
+namespace z8 {
+namespace {
+
+struct CurrentIni {
+    std::shared_mutex mutex;
+    std::filesystem::path path;
+};
+
+CurrentIni& current_ini() {
+    static CurrentIni c;
+    return c;
+}
+
+std::filesystem::path require_ini_path(const char* operation) {
+    std::filesystem::path path = ini_path();
+    if (path.empty()) fatal(std::string(operation) + ": no INI file set");
+    return path;
+}
+
+bool path_exists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// The file's text: empty when it does not exist, nothing when it exists but cannot be read
+// (writing then would throw its contents away).
+std::optional<std::string> text_for_update(const std::filesystem::path& path) {
+    if (!path_exists(path)) return std::string();
+    auto bytes = read_whole_file_at(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    auto bytes = read_whole_file_at(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+bool write_text(const std::filesystem::path& path, const std::string& text) {
+    return write_file_at(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+void log_line(const char* operation, const char* what, const std::filesystem::path& path) {
+    std::fprintf(stderr, "%s: %s %s\n", operation, what, path.string().c_str());
+}
+
+// Every key of RaceInfo in the order that loading reads them: the driver keys pairwise.
+template <typename R, typename F>
+void visit_load_order(R& r, F&& f) {
+    f("GAME", "RACE_KLAAR", r.race_done);
+    f("GAME", "TIJD", r.time);
+    f("GAME", "ACTIVE_SLOT", r.active_slot);
+    f("GAME", "GELD", r.money);
+    f("GAME", "ETAPPE", r.stage);
+    f("GAME", "EINDE_DOOR", r.ended_by);
+    f("GAME", "POSITIE", r.position);
+    for (int n = 0; n < kRacerCount; ++n) {
+        f("GAME", "RACER_" + std::to_string(n + 1), r.racer_position[n]);
+        f("GAME", "TIJD_" + std::to_string(n + 1), r.racer_time[n]);
+    }
+    f("GAME", "FINALE", r.final);
+}
+
+// Saving writes all positions before all driver times, which fixes the order of new lines.
+template <typename R, typename F>
+void visit_save_order(R& r, F&& f) {
+    f("GAME", "RACE_KLAAR", r.race_done);
+    f("GAME", "TIJD", r.time);
+    f("GAME", "ACTIVE_SLOT", r.active_slot);
+    f("GAME", "GELD", r.money);
+    f("GAME", "ETAPPE", r.stage);
+    f("GAME", "EINDE_DOOR", r.ended_by);
+    f("GAME", "POSITIE", r.position);
+    for (int n = 0; n < kRacerCount; ++n)
+        f("GAME", "RACER_" + std::to_string(n + 1), r.racer_position[n]);
+    for (int n = 0; n < kRacerCount; ++n)
+        f("GAME", "TIJD_" + std::to_string(n + 1), r.racer_time[n]);
+    f("GAME", "FINALE", r.final);
+}
+
+template <typename R, typename F>
+void visit_control_and_option(R& r, F&& f) {
+    f("CONTROL", "BEDIENING", r.control_device);
+    f("CONTROL", "KEY_LINKS", r.key_left);
+    f("CONTROL", "KEY_RECHTS", r.key_right);
+    f("CONTROL", "KEY_GAS", r.key_gas);
+    f("CONTROL", "KEY_REM", r.key_brake);
+    f("CONTROL", "KEY_ACTIE1", r.key_action1);
+    f("CONTROL", "KEY_ACTIE2", r.key_action2);
+    f("OPTION", "GELUID", r.sound);
+    f("OPTION", "RESOLUTIE", r.resolution);
+    f("OPTION", "VIEW", r.view);
+    f("OPTION", "DISPLAY_MODE", r.display_mode);
+    f("OPTION", "HORIZON", r.horizon);
+    f("OPTION", "DASHBORD", r.dashboard);
+    f("OPTION", "DETAIL", r.detail);
+    f("OPTION", "CAMERA", r.camera);
+    f("OPTION", "VMUZIEK", r.music_volume);
+    f("OPTION", "VEFFECT", r.effects_volume);
+}
+
+}  // namespace
+
+void set_ini_filename(std::string_view name) {
+    if (name.size() > kMaxIniNameBytes) {
+        fatal("set_ini_filename: " + std::string(name) + ": file name too long");
+    }
+    set_ini_path(save_path(name));
+}
+
+void set_ini_path(const std::filesystem::path& path) {
+    auto& c = current_ini();
+    std::unique_lock lock(c.mutex);
+    c.path = path;
+}
+
+std::filesystem::path ini_path() {
+    auto& c = current_ini();
+    std::shared_lock lock(c.mutex);
+    return c.path;
+}
+
+int64_t read_ini_setting(std::string_view section, std::string_view key) {
+    std::filesystem::path path = require_ini_path("read_ini_string_setting");
+    return ini_read_value(read_text(path), section, key);
+}
+
+void write_ini_setting(std::string_view section, std::string_view key, int32_t value) {
+    std::filesystem::path path = require_ini_path("write_ini_string_setting");
+    auto text = text_for_update(path);
+    if (!text) {
+        log_line("write_ini_setting", "cannot read", path);
+        return;
+    }
+    if (!write_text(path, ini_set_value(*text, section, key, value))) {
+        log_line("write_ini_setting", "cannot write", path);
+    }
+}
+
+void load_race_info(RaceInfo& info) {
+    set_ini_filename(kRaceInfoFile);
+    std::filesystem::path path = ini_path();
+    if (!path_exists(path)) {
+        info = race_info_defaults();
+        save_race_info(info);
+        return;
+    }
+    // One read of the file serves every key; a missing key reads as 0.
+    const std::string text = read_text(path);
+    auto read = [&](std::string_view section, std::string_view key, auto& field) {
+        using Field = std::remove_reference_t<decltype(field)>;
+        field = static_cast<Field>(ini_read_value(text, section, key));
+    };
+    visit_load_order(info, read);
+    visit_control_and_option(info, read);
+}
+
+void save_race_info(const RaceInfo& info) {
+    set_ini_filename(kRaceInfoFile);
+    std::filesystem::path path = ini_path();
+    auto text = text_for_update(path);
+    if (!text) {
+        log_line("save_race_info", "cannot read", path);
+        return;
+    }
+    // All keys are set in the text first and the file is replaced once: the same result as
+    // writing them one by one, with one flush instead of thirty-odd.
+    auto set = [&](std::string_view section, std::string_view key, const auto& field) {
+        *text = ini_set_value(*text, section, key, static_cast<int32_t>(field));
+    };
+    visit_save_order(info, set);
+    visit_control_and_option(info, set);
+    if (!write_text(path, *text)) log_line("save_race_info", "cannot write", path);
+}
+
+}  // namespace z8
