@@ -1,0 +1,271 @@
+// Events and the test script through poll_input, on a real (offscreen) window.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/sys.h"
+#include "support/temp_dir.h"
+
+namespace z8 {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class InputTest : public ::testing::Test {
+  protected:
+    void start(unsigned scale, const std::string& script) {
+        test::write_file(dir_ / "script.txt", script);
+        auto error = platform_init("Z8 Avire test", scale, (dir_ / "script.txt").string(), false);
+        ASSERT_FALSE(error) << *error;
+    }
+    void TearDown() override {
+        set_screenshot_handler(nullptr);
+        set_glshot_writer(nullptr);
+        platform_shutdown();
+    }
+    test::TempDir dir_;
+};
+
+SDL_Event key_down(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    return e;
+}
+
+TEST_F(InputTest, LastKeyOfAPollWinsAndBackspacesCount) {
+    start(1, "");
+    struct Case {
+        std::vector<SDL_Keycode> keys;
+        int key, backspaces;
+    };
+    const Case cases[] = {
+        {{SDLK_a, SDLK_b}, 'b', 0},
+        {{SDLK_a, SDLK_F1}, 0, 0},
+        {{SDLK_BACKSPACE, SDLK_x, SDLK_BACKSPACE}, 8, 2},
+        {{SDLK_KP_ENTER}, 13, 0},
+        {{SDLK_ESCAPE, SDLK_UP}, 256, 0},
+        {{SDLK_DOWN}, 257, 0},
+        {{SDLK_LEFT}, 258, 0},
+        {{SDLK_RIGHT, SDLK_TAB}, 9, 0},
+        {{SDLK_SPACE}, 32, 0},
+    };
+    for (const Case& c : cases) {
+        for (SDL_Keycode k : c.keys) {
+            SDL_Event e = key_down(k);
+            SDL_PushEvent(&e);
+        }
+        InputSnapshot s;
+        s.key = 99;
+        EXPECT_FALSE(poll_input(s));
+        EXPECT_EQ(s.key, c.key) << c.keys.front();
+        EXPECT_EQ(s.backspaces, c.backspaces);
+    }
+    // A quiet poll clears what the last one reported.
+    InputSnapshot s;
+    s.backspaces = 3;
+    s.text = "x";
+    poll_input(s);
+    EXPECT_EQ(s.key, 0);
+    EXPECT_EQ(s.backspaces, 0);
+    EXPECT_EQ(s.text, "");
+}
+
+// One snapshot per poll until the script's quit, with the time since the first poll.
+struct Poll {
+    InputSnapshot s;
+    int ms;
+    bool alt, o_held, left_held;
+};
+
+TEST_F(InputTest, ScriptDrivesPollInputEndToEnd) {
+    start(2,
+          "# keys, text and clicks as a player would make them\n"
+          "\n"
+          "text caf\xc3\xa9 \xe2\x82\xac!\r\n"
+          "key alt+o\n"
+          "wait 150\n"
+          "hold left 300\n"
+          "click 640 480\n"
+          "click -20 0\n"
+          "shot first.png\n"
+          "glshot window.png\n"
+          "unknown command\n"
+          "key enter\n"
+          "# the end\n"
+          "quit\n");
+    std::vector<std::string> shots, glshots;
+    set_screenshot_handler([&](const std::string& path) { shots.push_back(path); });
+    set_glshot_writer([&](const std::string& path, std::span<const uint8_t> rgb, int w, int h) {
+        EXPECT_EQ(rgb.size(), static_cast<size_t>(w) * h * 3);
+        EXPECT_EQ(w, 1280);
+        EXPECT_EQ(h, 960);
+        glshots.push_back(path);
+    });
+    std::vector<uint8_t> pixels(640 * 480, 1), palette(768, 0);
+    std::vector<Poll> polls;
+    auto t0 = Clock::now();
+    while (Clock::now() - t0 < std::chrono::seconds(5)) {
+        Poll p;
+        bool quit = poll_input(p.s);
+        p.ms = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+        p.alt = key_held(18);
+        p.o_held = key_held('O');
+        p.left_held = key_held(37);
+        polls.push_back(p);
+        present_screen(pixels, palette);
+        if (quit) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(polls.back().s.quit);
+    EXPECT_TRUE(quit_requested());
+
+    // First poll: the text (é kept as 0xE9, the euro sign dropped) and Alt+O.
+    const Poll& first = polls.front();
+    EXPECT_EQ(first.s.text, "caf\xe9 !");
+    EXPECT_EQ(first.s.key, 'o');
+    EXPECT_TRUE(first.alt);
+    EXPECT_TRUE(first.o_held);
+    EXPECT_FALSE(first.left_held);
+
+    auto find = [&](auto pred) {
+        for (const Poll& p : polls)
+            if (pred(p)) return &p;
+        return static_cast<const Poll*>(nullptr);
+    };
+    // The clicks come after the wait, mapped from the 1280x960 window; the hold starts there.
+    const Poll* click = find([](const Poll& p) { return p.s.mouse_pressed != 0; });
+    ASSERT_NE(click, nullptr);
+    EXPECT_GE(click->ms, 150);
+    EXPECT_EQ(click->s.mouse_released, 1);
+    EXPECT_EQ(click->s.mouse_down, 0);
+    EXPECT_EQ(click->s.mouse_x, 320);
+    EXPECT_EQ(click->s.mouse_y, 240);
+    EXPECT_EQ(click->s.key, 0);  // a hold is not a key press
+    EXPECT_TRUE(click->left_held);
+    EXPECT_TRUE(click->alt);
+    // The second click, 50 ms later, lies over the black bar left of the picture.
+    const Poll* second = find([&](const Poll& p) { return p.s.mouse_pressed && &p > click; });
+    ASSERT_NE(second, nullptr);
+    EXPECT_GE(second->ms, click->ms + 50);
+    EXPECT_EQ(second->s.mouse_x, -10);
+    EXPECT_EQ(second->s.mouse_y, 0);
+    const Poll* enter = find([](const Poll& p) { return p.s.key == 13; });
+    ASSERT_NE(enter, nullptr);
+    EXPECT_FALSE(enter->alt);
+    EXPECT_FALSE(enter->o_held);
+    // The hold lasts 300 ms from its start.
+    const Poll* after_hold = find([&](const Poll& p) { return p.ms > click->ms + 350; });
+    if (after_hold) {
+        EXPECT_FALSE(after_hold->left_held);
+    }
+    bool held_later = false;
+    for (const Poll& p : polls)
+        if (p.ms >= click->ms && p.ms < click->ms + 250) held_later |= !p.left_held;
+    EXPECT_FALSE(held_later);
+
+    EXPECT_EQ(shots, std::vector<std::string>{"first.png"});
+    EXPECT_EQ(glshots, std::vector<std::string>{"window.png"});
+}
+
+TEST_F(InputTest, ClickAtScaleTwoMapsToScreenCentre) {
+    start(2, "click 640 480\n");
+    InputSnapshot s;
+    poll_input(s);
+    EXPECT_EQ(s.mouse_pressed, 1);
+    EXPECT_EQ(s.mouse_x, 320);
+    EXPECT_EQ(s.mouse_y, 240);
+}
+
+TEST_F(InputTest, WaitDelaysTheNextLine) {
+    start(1, "wait +200\nkey enter\n");
+    auto t0 = Clock::now();
+    InputSnapshot s;
+    while (s.key == 0 && Clock::now() - t0 < std::chrono::seconds(3)) {
+        poll_input(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(s.key, 13);
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(200));
+}
+
+TEST_F(InputTest, MissingOrDamagedScriptIsReportedAndEmpty) {
+    test::write_bytes(dir_ / "bad.txt", {'k', 'e', 'y', ' ', 0xff, '\n'});
+    start(1, "");
+    for (std::string name : {"missing.txt", "bad.txt"}) {
+        std::string path = (dir_ / name).string();
+        testing::internal::CaptureStderr();
+        load_script(path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "script: cannot open " + path + "\n");
+        InputSnapshot s;
+        poll_input(s);
+        EXPECT_EQ(s.key, 0);
+    }
+}
+
+TEST(InputMapping, WindowPositionsToScreen) {
+    struct Case {
+        int mx, my, w, h, x, y;
+    };
+    const Case cases[] = {
+        {640, 480, 1280, 960, 320, 240},  // scale 2
+        {0, 0, 640, 480, 0, 0},
+        {100, 10, 1000, 480, -80, 10},    // over the left bar of a wide window
+        {999, 479, 1000, 480, 819, 479},  // over the right bar
+        {10, 200, 640, 960, 10, -40},     // over the top bar of a tall window
+        {5, 5, 0, 0, 0, 0},               // nothing shown
+    };
+    for (const Case& c : cases) {
+        auto [x, y] = window_to_screen(c.mx, c.my, c.w, c.h);
+        EXPECT_EQ(x, c.x) << c.mx << "," << c.my << " in " << c.w << "x" << c.h;
+        EXPECT_EQ(y, c.y) << c.mx << "," << c.my << " in " << c.w << "x" << c.h;
+    }
+}
+
+TEST(InputMapping, VirtualKeysAndKeyCodes) {
+    const std::pair<int, int> vks[] = {
+        {65, SDL_SCANCODE_A},
+        {90, SDL_SCANCODE_Z},
+        {49, SDL_SCANCODE_1},
+        {57, SDL_SCANCODE_9},
+        {48, SDL_SCANCODE_0},
+        {112, SDL_SCANCODE_F1},
+        {123, SDL_SCANCODE_F12},
+        {96, SDL_SCANCODE_KP_0},
+        {97, SDL_SCANCODE_KP_1},
+        {105, SDL_SCANCODE_KP_9},
+        {8, SDL_SCANCODE_BACKSPACE},
+        {9, SDL_SCANCODE_TAB},
+        {13, SDL_SCANCODE_RETURN},
+        {16, SDL_SCANCODE_LSHIFT},
+        {17, SDL_SCANCODE_LCTRL},
+        {18, SDL_SCANCODE_LALT},
+        {27, SDL_SCANCODE_ESCAPE},
+        {32, SDL_SCANCODE_SPACE},
+        {37, SDL_SCANCODE_LEFT},
+        {38, SDL_SCANCODE_UP},
+        {39, SDL_SCANCODE_RIGHT},
+        {40, SDL_SCANCODE_DOWN},
+        {64, 0},
+        {91, 0},
+        {106, 0},
+        {124, 0},
+        {0, 0},
+    };
+    for (auto [vk, scancode] : vks) EXPECT_EQ(vk_to_scancode(vk), scancode) << vk;
+
+    const std::pair<int, int> codes[] = {
+        {SDLK_RETURN, 13},  {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_UP, 256},
+        {SDLK_DOWN, 257},   {SDLK_LEFT, 258},    {SDLK_RIGHT, 259}, {SDLK_a, 'a'},
+        {SDLK_DELETE, 127}, {SDLK_F1, 0},        {SDLK_KP_1, 0},    {0, 0},
+    };
+    for (auto [sdl, code] : codes) EXPECT_EQ(key_code_for(sdl), code) << sdl;
+}
+
+}  // namespace
+}  // namespace z8
