@@ -28,15 +28,6 @@ void pause() {
     std::this_thread::sleep_for(kStepPause);
 }
 
-void slide_step(int source_page, int d) {
-    auto s = screen().lock();
-    const Page& src = screen_page(*s, source_page);
-    Page& dst = s->pages[0];
-    for (int y = 0; y < kScreenHeight; ++y)
-        std::memmove(dst.data() + y * kScreenWidth, src.data() + y * kScreenWidth + d,
-                     static_cast<size_t>(kScreenWidth - d));
-}
-
 }  // namespace
 
 void dissolve_pass(Screen& s, int source_page, int pass) {
@@ -51,6 +42,14 @@ void dissolve_pass(Screen& s, int source_page, int pass) {
             }
 }
 
+void slide_step(Screen& s, int source_page, int offset) {
+    const Page& src = screen_page(s, source_page);
+    Page& dst = s.pages[0];
+    for (int y = 0; y < kScreenHeight; ++y)
+        std::memmove(dst.data() + y * kScreenWidth, src.data() + y * kScreenWidth + offset,
+                     static_cast<size_t>(kScreenWidth - offset));
+}
+
 void handle_wipe(int source_page, int type, int /*duration*/) {
     switch (type) {
         case kWipeDissolve:
@@ -62,7 +61,7 @@ void handle_wipe(int source_page, int type, int /*duration*/) {
             break;
         case kWipeSlide:
             for (int d = kScreenWidth - kSlideStep; d >= 0; d -= kSlideStep) {
-                slide_step(source_page, d);
+                slide_step(*screen().lock(), source_page, d);
                 present();
                 pause();
             }

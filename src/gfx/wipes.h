@@ -10,8 +10,10 @@ inline constexpr int kWipeSlide = 4;
 // pauses are fixed). Does not poll input.
 void handle_wipe(int source_page, int type, int duration);
 
-// One pass (0..3) of the 4x4 dissolve from source to destination.
 struct Screen;
+// One pass (0..3) of the 4x4 dissolve from the source page onto page 0.
 void dissolve_pass(Screen& s, int source_page, int pass);
+// One slide step: columns 0..639-offset of page 0 get columns offset..639 of the source page.
+void slide_step(Screen& s, int source_page, int offset);
 
 }  // namespace z8

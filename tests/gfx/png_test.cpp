@@ -1,0 +1,170 @@
+// The PNG writer: stored-block layout, and an independent decoder (Python's zlib) reading the
+// exact pixels and palette back.
+#include "gfx/png.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "gfx/screen.h"
+#include "support/temp_dir.h"
+
+namespace z8 {
+namespace {
+
+uint32_t be32(const std::vector<uint8_t>& d, size_t at) {
+    return uint32_t{d[at]} << 24 | uint32_t{d[at + 1]} << 16 | uint32_t{d[at + 2]} << 8 | d[at + 3];
+}
+
+struct Chunk {
+    std::string type;
+    std::vector<uint8_t> data;
+};
+
+// Splits a PNG into its chunks, checking signature and CRCs on the way.
+std::vector<Chunk> chunks(const std::vector<uint8_t>& png) {
+    const std::vector<uint8_t> signature = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png.begin()));
+    std::vector<Chunk> out;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        uint32_t len = be32(png, at);
+        Chunk c{std::string(png.begin() + at + 4, png.begin() + at + 8),
+                std::vector<uint8_t>(png.begin() + at + 8, png.begin() + at + 8 + len)};
+        EXPECT_EQ(be32(png, at + 8 + len), crc32(std::span(png).subspan(at + 4, len + 4)))
+            << c.type;
+        out.push_back(std::move(c));
+        at += 12 + len;
+    }
+    return out;
+}
+
+// Decodes with Python's zlib and struct; writes "w h colour_type" and the raw bytes (palette
+// first, then the unfiltered rows) for the test to compare.
+std::vector<uint8_t> decode_with_python(const std::filesystem::path& png,
+                                        const std::filesystem::path& out, std::string& header) {
+    const char* script = R"(
+import sys, struct, zlib
+d = open(sys.argv[1], 'rb').read()
+assert d[:8] == b'\x89PNG\r\n\x1a\n'
+at, plte, idat = 8, b'', b''
+while at < len(d):
+    n, t = struct.unpack('>I4s', d[at:at + 8])
+    body = d[at + 8:at + 8 + n]
+    assert struct.unpack('>I', d[at + 8 + n:at + 12 + n])[0] == zlib.crc32(t + body)
+    if t == b'IHDR': w, h, depth, ct = struct.unpack('>IIBB', body[:10])
+    if t == b'PLTE': plte = body
+    if t == b'IDAT': idat += body
+    at += 12 + n
+raw = zlib.decompress(idat)
+bpp = 1 if ct == 3 else 3
+rows = b''
+for y in range(h):
+    row = raw[y * (w * bpp + 1):(y + 1) * (w * bpp + 1)]
+    assert row[0] == 0
+    rows += row[1:]
+open(sys.argv[2], 'wb').write(plte + rows)
+print(w, h, ct, len(plte))
+)";
+    std::filesystem::path py = out.parent_path() / "decode.py";
+    test::write_file(py, script);
+    std::filesystem::path text = out.parent_path() / "decode.txt";
+    std::string cmd = "python3 '" + py.string() + "' '" + png.string() + "' '" + out.string() +
+                      "' > '" + text.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    header = test::read_text(text);
+    std::string bytes = test::read_text(out);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+TEST(Png, ScreenshotHasFiveStoredBlocksAndDecodesExactly) {
+    test::TempDir dir;
+    Palette pal;
+    for (int i = 0; i < 768; ++i) pal.rgb[i] = static_cast<uint8_t>(i * 7 + 3);
+    set_palette(pal);
+    {
+        auto s = screen().lock();
+        for (int i = 0; i < kPageBytes; ++i)
+            s->pages[0][i] = static_cast<uint8_t>((i / 3) ^ (i >> 11));
+    }
+    std::string path = (dir / "shot.png").string();
+    save_screen_png(path);
+    std::string file = test::read_text(path);
+    std::vector<uint8_t> png(file.begin(), file.end());
+
+    auto cs = chunks(png);
+    ASSERT_EQ(cs.size(), 4u);
+    EXPECT_EQ(cs[0].type, "IHDR");
+    EXPECT_EQ(cs[0].data, (std::vector<uint8_t>{0, 0, 2, 128, 0, 0, 1, 224, 8, 3, 0, 0, 0}));
+    EXPECT_EQ(cs[1].type, "PLTE");
+    EXPECT_EQ(cs[1].data.size(), 768u);
+    EXPECT_EQ(cs[2].type, "IDAT");
+    EXPECT_EQ(cs[3].type, "IEND");
+    EXPECT_TRUE(cs[3].data.empty());
+
+    // Walk the stored blocks of the zlib stream.
+    const std::vector<uint8_t>& z = cs[2].data;
+    ASSERT_GE(z.size(), 2u);
+    EXPECT_EQ(z[0], 0x78);
+    EXPECT_EQ(z[1], 0x01);
+    std::vector<size_t> sizes;
+    std::vector<uint8_t> data;
+    size_t at = 2;
+    for (bool last = false; !last;) {
+        ASSERT_LE(at + 5, z.size());
+        last = z[at] == 1;
+        EXPECT_TRUE(z[at] == 0 || z[at] == 1);
+        size_t len = z[at + 1] | z[at + 2] << 8;
+        EXPECT_EQ(len ^ 0xffff, static_cast<size_t>(z[at + 3] | z[at + 4] << 8));
+        sizes.push_back(len);
+        data.insert(data.end(), z.begin() + at + 5, z.begin() + at + 5 + len);
+        at += 5 + len;
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{65535, 65535, 65535, 65535, 45540}));
+    ASSERT_EQ(at + 4, z.size());
+    EXPECT_EQ(be32(z, at), adler32(data));
+
+    std::string header;
+    auto decoded = decode_with_python(path, dir / "raw.bin", header);
+    EXPECT_EQ(header, "640 480 3 768\n");
+    ASSERT_EQ(decoded.size(), 768u + kPageBytes);
+    EXPECT_TRUE(std::equal(pal.rgb.begin(), pal.rgb.end(), decoded.begin()));
+    auto s = screen().lock();
+    EXPECT_TRUE(std::equal(s->pages[0].begin(), s->pages[0].end(), decoded.begin() + 768));
+}
+
+TEST(Png, RgbPictureHasNoPalette) {
+    test::TempDir dir;
+    const int w = 800, h = 600;
+    std::vector<uint8_t> rgb(w * h * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 13 / 7);
+    std::string path = (dir / "rgb.png").string();
+    save_rgb_png(path, rgb, w, h);
+    std::string file = test::read_text(path);
+    auto cs = chunks(std::vector<uint8_t>(file.begin(), file.end()));
+    for (const Chunk& c : cs) EXPECT_NE(c.type, "PLTE");
+    ASSERT_FALSE(cs.empty());
+    EXPECT_EQ(cs[0].data[9], 2);  // colour type RGB
+
+    std::string header;
+    auto decoded = decode_with_python(path, dir / "raw.bin", header);
+    EXPECT_EQ(header, "800 600 2 0\n");
+    EXPECT_EQ(decoded, rgb);
+}
+
+TEST(Png, ChecksumsAndFailures) {
+    const std::string check = "123456789";
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(check.data()), check.size());
+    EXPECT_EQ(crc32(bytes), 0xcbf43926u);
+    EXPECT_EQ(adler32(bytes), 0x091e01deu);
+    std::vector<uint8_t> big(100000, 0xff);  // past the point where the sums must be reduced
+    EXPECT_EQ(adler32(big), 0x149a302cu);
+
+    std::vector<uint8_t> pixels(4);
+    auto error = write_png("/nonexistent-folder/x.png", pixels, 2, 2, 3, {});
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->empty());
+    EXPECT_EXIT(encode_png(pixels, 0, 2, 1, {}), testing::ExitedWithCode(101), "");
+}
+
+}  // namespace
+}  // namespace z8

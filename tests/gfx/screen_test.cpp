@@ -1,0 +1,216 @@
+// Drawing into the indexed screen: clipping, keys, sprites, nearest colours, pictures, frames.
+#include "gfx/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "res/archive.h"
+
+namespace z8 {
+namespace {
+
+uint8_t page_at(int page, int x, int y) {
+    return screen_page(*screen().lock(), page)[y * kScreenWidth + x];
+}
+
+int count_not(int page, uint8_t value) {
+    auto s = screen().lock();
+    const Page& p = screen_page(*s, page);
+    return static_cast<int>(
+        std::count_if(p.begin(), p.end(), [&](uint8_t v) { return v != value; }));
+}
+
+// A picture whose every pixel tells where it came from (never 0).
+std::vector<uint8_t> numbered(int w, int h) {
+    std::vector<uint8_t> p(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p[y * w + x] = static_cast<uint8_t>((x + 7 * y) % 250 + 1);
+    return p;
+}
+
+TEST(Blit, ClipsToTheScreen) {
+    struct Case {
+        int w, h, x, y;
+        int left, top, cols, rows;  // drawn part on the page
+    };
+    const Case cases[] = {
+        {100, 100, -50, -20, 0, 0, 50, 80}, {100, 100, 600, 470, 600, 470, 40, 10},
+        {10, 10, 0, 0, 0, 0, 10, 10},       {700, 500, -10, -10, 0, 0, 640, 480},
+        {100, 100, 640, 0, 0, 0, 0, 0},     {100, 100, -100, 0, 0, 0, 0, 0},
+        {100, 100, 0, 480, 0, 0, 0, 0},     {100, 100, INT_MIN, INT_MIN, 0, 0, 0, 0},
+        {100, 100, INT_MAX, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.x << "," << c.y);
+        clear_page(1, 0);
+        auto picture = numbered(c.w, c.h);
+        blit(1, picture, c.w, c.h, c.x, c.y);
+        EXPECT_EQ(count_not(1, 0), c.cols * c.rows);
+        for (int y = c.top; y < c.top + c.rows; y += 3)
+            for (int x = c.left; x < c.left + c.cols; x += 3)
+                ASSERT_EQ(page_at(1, x, y), picture[(y - c.y) * c.w + (x - c.x)]) << x << "," << y;
+    }
+}
+
+TEST(Blit, KeyColourSkipsOnlyWithAKey) {
+    const std::vector<uint8_t> picture = {7, 255, 3, 7};
+    clear_page(0, 9);
+    blit(0, picture, 2, 2, 10, 10, uint8_t{7});
+    EXPECT_EQ(page_at(0, 10, 10), 9);
+    EXPECT_EQ(page_at(0, 11, 10), 255);
+    EXPECT_EQ(page_at(0, 10, 11), 3);
+    EXPECT_EQ(page_at(0, 11, 11), 9);
+    blit(0, picture, 2, 2, 10, 10);
+    EXPECT_EQ(page_at(0, 10, 10), 7);
+    EXPECT_EQ(page_at(0, 11, 11), 7);
+}
+
+TEST(Blit, ShortPictureIsFatal) {
+    std::vector<uint8_t> picture(99);
+    EXPECT_EXIT(blit(0, picture, 10, 10, 0, 0), testing::ExitedWithCode(101), "");
+    EXPECT_EXIT(clear_page(3, 0), testing::ExitedWithCode(101), "page 3");
+    EXPECT_EXIT(clear_page(-1, 0), testing::ExitedWithCode(101), "");
+}
+
+TEST(Sprites, DrawWithReferencePointClippingAndTransparency) {
+    auto sprites = std::make_shared<SpriteArchive>();
+    // 3x2 with reference point (1, 1); the middle top pixel is transparent.
+    sprites->sprites.push_back(Sprite{{1, 255, 2, 3, 4, 5}, 3, 2, 1, 1});
+    sprites->sprites.push_back(Sprite{});  // damaged record
+    struct Case {
+        int n, x, y, flags;
+        std::vector<std::tuple<int, int, uint8_t>> pixels;  // expected non-zero pixels
+    };
+    const Case cases[] = {
+        {1, 10, 20, 0, {{9, 19, 1}, {11, 19, 2}, {9, 20, 3}, {10, 20, 4}, {11, 20, 5}}},
+        {1, 10, 20, 1, {{9, 19, 1}, {11, 19, 2}, {9, 20, 3}, {10, 20, 4}, {11, 20, 5}}},
+        {1, 10, 20, 2, {{10, 20, 1}, {12, 20, 2}, {10, 21, 3}, {11, 21, 4}, {12, 21, 5}}},
+        {1, -2, 479, 2, {{0, 479, 2}}},
+        {1, 639, 0, 0, {{638, 0, 3}, {639, 0, 4}}},
+        {0, 10, 20, 2, {}},
+        {2, 10, 20, 2, {}},
+        {3, 10, 20, 2, {}},
+        {-1, 10, 20, 2, {}},
+        {1, 100000, 20, 0, {}},
+    };
+    set_sprite_set(sprites);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sprite " << c.n << " at " << c.x << "," << c.y);
+        clear_page(2, 0);
+        draw_sprite(2, c.n, c.x, c.y, c.flags);
+        EXPECT_EQ(count_not(2, 0), static_cast<int>(c.pixels.size()));
+        for (auto [x, y, v] : c.pixels) EXPECT_EQ(page_at(2, x, y), v) << x << "," << y;
+    }
+    // The transparent pixel keeps what was there.
+    clear_page(2, 77);
+    draw_sprite(2, 1, 10, 10, 2);
+    EXPECT_EQ(page_at(2, 11, 10), 77);
+    set_sprite_set(nullptr);
+    clear_page(2, 0);
+    draw_sprite(2, 1, 10, 10, 2);
+    EXPECT_EQ(count_not(2, 0), 0);
+}
+
+TEST(NearestColour, SmallestDistanceLowestIndexOnTies) {
+    Palette pal;
+    auto set = [&](int i, uint8_t r, uint8_t g, uint8_t b) {
+        pal.rgb[3 * i] = r, pal.rgb[3 * i + 1] = g, pal.rgb[3 * i + 2] = b;
+    };
+    for (int i = 0; i < 256; ++i) set(i, 128, 128, 128);
+    set(3, 0, 0, 0);
+    set(4, 10, 0, 0);
+    set(5, 10, 0, 0);
+    set(6, 255, 0, 0);
+    set(7, 0, 0, 255);
+    set(8, 0, 255, 0);
+    set(2, 20, 0, 0);
+    struct Case {
+        uint32_t colour;
+        uint8_t index;
+    };
+    const Case cases[] = {
+        {0x000000, 3}, {0x00000a, 4},  // duplicate entries: the first
+        {0x000005, 3},                 // halfway between 0 and 10: the lower index
+        {0x00000f, 2},                 // halfway between 10 (index 4) and 20 (index 2): index 2
+        {0x0000ff, 6}, {0xff0000, 7}, {0x00ff00, 8}, {0x808080, 0}, {0x7f8081, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(nearest_colour(pal, c.colour), c.index) << c.colour;
+
+    set_palette(pal);
+    EXPECT_EQ(nearest_colour(0x0000ff), 6);
+    clear_page(1, 0);
+    fill_rect_nearest(1, 0xff0000, -5, 475, 10, 10);
+    EXPECT_EQ(count_not(1, 0), 5 * 5);
+    EXPECT_EQ(page_at(1, 4, 479), 7);
+    fill_rect_nearest(1, 0xff0000, 10, 10, -3, 5);
+    fill_rect_nearest(1, 0xff0000, INT_MAX, 10, INT_MAX, 5);
+    EXPECT_EQ(count_not(1, 0), 5 * 5);
+}
+
+TEST(Pictures, FlagsChooseDrawingAndPalette) {
+    std::vector<uint8_t> pixels = {1, 2, 3, 4};
+    std::vector<uint8_t> pal(768, 0);
+    pal[3] = 200;
+    struct Case {
+        int flags;
+        bool drawn, palette_taken;
+    };
+    for (Case c : {Case{1, true, false}, Case{2, false, false}, Case{4, false, false},
+                   Case{6, false, true}, Case{7, true, true}, Case{0, false, false}}) {
+        set_palette(Palette{});
+        clear_page(1, 0);
+        show_picture(c.flags, 1, {pixels, 2, 2, pal}, 5, 5);
+        EXPECT_EQ(page_at(1, 6, 6) == 4, c.drawn) << c.flags;
+        EXPECT_EQ(palette().rgb[3] == 200, c.palette_taken) << c.flags;
+    }
+}
+
+TEST(Pages, CopyRectSnapshotAndOverlay) {
+    clear_page(0, 0);
+    clear_page(1, 0);
+    clear_page(2, 0);
+    auto src = numbered(640, 480);
+    blit(2, src, 640, 480, 0, 0);
+    copy_rect(2, 1, 10, 20, 30, 35);
+    EXPECT_EQ(count_not(1, 0), 10 * 5);
+    EXPECT_EQ(page_at(1, 10, 30), src[30 * 640 + 10]);
+    EXPECT_EQ(page_at(1, 19, 34), src[34 * 640 + 19]);
+    copy_rect(2, 1, 10, 10, 0, 480);  // empty
+    copy_rect(2, 1, 0, 640, 40, 40);
+    EXPECT_EQ(count_not(1, 0), 10 * 5);
+    EXPECT_EXIT(copy_rect(2, 1, 0, 641, 0, 1), testing::ExitedWithCode(101), "");
+
+    copy_rect(2, 0, 0, 640, 0, 480);
+    Palette pal;
+    pal.rgb[767] = 9;
+    set_palette(pal);
+    auto shot = snapshot();
+    EXPECT_TRUE(std::equal(src.begin(), src.end(), shot->pixels.begin()));
+    EXPECT_EQ(shot->palette.rgb[767], 9);
+    EXPECT_EQ((*copy_overlay_page())[30 * 640 + 10], src[30 * 640 + 10]);
+    EXPECT_FALSE(present());  // no window in this test
+}
+
+TEST(MovieFrames, ScaleByNearestNeighbourAndTakePalette) {
+    struct Case {
+        int w, h;
+    };
+    for (Case c : {Case{320, 240}, Case{3, 2}, Case{640, 480}, Case{1000, 700}}) {
+        auto frame = numbered(c.w, c.h);
+        std::vector<uint8_t> pal(768, static_cast<uint8_t>(c.w));
+        show_scaled_frame(frame, c.w, c.h, pal);
+        for (int y = 0; y < 480; y += 7)
+            for (int x = 0; x < 640; x += 5)
+                ASSERT_EQ(page_at(0, x, y), frame[(y * c.h / 480) * c.w + x * c.w / 640])
+                    << c.w << "x" << c.h << " at " << x << "," << y;
+        EXPECT_EQ(palette().rgb[0], static_cast<uint8_t>(c.w));
+    }
+    // A 320x240 frame doubles every pixel.
+    auto frame = numbered(320, 240);
+    show_scaled_frame(frame, 320, 240, std::vector<uint8_t>(768));
+    EXPECT_EQ(page_at(0, 3, 5), frame[2 * 320 + 1]);
+}
+
+}  // namespace
+}  // namespace z8
