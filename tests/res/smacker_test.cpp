@@ -1,0 +1,209 @@
+// The Smacker decoder's own rules: header checks, frame rates, palette commands and their
+// clipping, the ring frame, partial blocks, and damaged files that end the movie without harm.
+#include "res/smacker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "demo/smk_patterns.h"
+#include "demo/smk_writer.h"
+
+namespace z8 {
+namespace {
+
+void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+    for (size_t i = 0; i < 4; ++i) v.at(at + i) = static_cast<uint8_t>(x >> (8 * i));
+}
+
+// A movie without trees (every block decodes as colour 0) whose frames carry the given
+// palette chunks; each frame's data is its chunk padded to whole words.
+std::vector<uint8_t> palette_movie(const std::vector<std::vector<uint8_t>>& chunks,
+                                   int32_t rate = 100) {
+    const size_t n = chunks.size();
+    std::vector<uint8_t> f(104 + 5 * n, 0);
+    std::memcpy(f.data(), "SMK2", 4);
+    put32(f, 4, 4);
+    put32(f, 8, 4);
+    put32(f, 12, static_cast<uint32_t>(n));
+    put32(f, 16, static_cast<uint32_t>(rate));
+    for (size_t i = 0; i < n; ++i) {
+        std::vector<uint8_t> chunk = chunks[i];
+        chunk.insert(chunk.begin(), static_cast<uint8_t>((chunk.size() + 1 + 3) / 4));
+        chunk.resize((chunk.size() + 3) & ~size_t{3}, 0);
+        put32(f, 104 + 4 * i, static_cast<uint32_t>(chunk.size()));
+        f[104 + 4 * n + i] = 1;
+        f.insert(f.end(), chunk.begin(), chunk.end());
+    }
+    return f;
+}
+
+std::array<uint8_t, 3> colour(const SmackerMovie& m, int i) {
+    return {m.palette[i * 3], m.palette[i * 3 + 1], m.palette[i * 3 + 2]};
+}
+
+TEST(Smacker, RefusesWhatIsNotAUsableFile) {
+    const auto good = palette_movie({{0x3F, 0x3F, 0x3F}});
+    ASSERT_TRUE(open_smacker(good));
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        size_t keep;  // bytes kept
+    };
+    const Case cases[] = {
+        {"SMK4", 0, 0x344B4D53, good.size()},
+        {"shorter than the header", 0, 0x324B4D53, 103},
+        {"width 0", 4, 0, good.size()},
+        {"negative height", 8, 0xFFFFFFFF, good.size()},
+        {"huge width", 4, 1u << 20, good.size()},
+        {"frame tables past the end", 12, 1000, good.size()},
+        {"trees past the end", 52, 1000, good.size()},
+    };
+    for (const Case& c : cases) {
+        auto f = good;
+        put32(f, c.at, c.value);
+        f.resize(c.keep);
+        EXPECT_FALSE(open_smacker(f)) << c.what;
+    }
+    // A negative frame count plays nothing.
+    auto f = good;
+    put32(f, 12, 0xFFFFFFF0);
+    auto m = open_smacker(f);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->frame_count, 0);
+    EXPECT_FALSE(decode_next_frame(*m));
+}
+
+TEST(Smacker, FrameRateField) {
+    struct Case {
+        int32_t field;
+        double ms;
+    };
+    for (const Case c : {Case{-6667, 66.67}, {0, 100}, {40, 40}, {-100, 1}}) {
+        auto m = open_smacker(palette_movie({{}}, c.field));
+        ASSERT_TRUE(m);
+        EXPECT_DOUBLE_EQ(m->ms_per_frame, c.ms) << c.field;
+    }
+}
+
+TEST(Smacker, PaletteCommands) {
+    auto m = open_smacker(palette_movie({
+        // Colours 0 and 1, then skip to 250 and set 250..255.
+        {0x3F, 0x3F, 0x3F, 0x01, 0x02, 0x03, 0xFF, 0x80 | 119, 10, 0, 0,  11, 0,
+         0,    12,   0,    0,    13,   0,    0,    14,         0,  0, 15, 0,  0},
+        // At 250, copy 20 colours from 0: only 250..255 are written.
+        {0xFF, 0x80 | 121, 0x40 | 19, 0},
+        // At 0, copy 20 colours from 250: the source ends at 255, so 0..5; the next colour is 6.
+        {0x40 | 19, 250, 0x3E, 0, 0},
+    }));
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(decode_next_frame(*m));
+    EXPECT_EQ(colour(*m, 0), (std::array<uint8_t, 3>{252, 252, 252}));
+    EXPECT_EQ(colour(*m, 1), (std::array<uint8_t, 3>{4, 8, 12}));
+    EXPECT_EQ(colour(*m, 2), (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(colour(*m, 255), (std::array<uint8_t, 3>{60, 0, 0}));
+    ASSERT_TRUE(decode_next_frame(*m));
+    EXPECT_EQ(colour(*m, 249), (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(colour(*m, 250), (std::array<uint8_t, 3>{252, 252, 252}));
+    EXPECT_EQ(colour(*m, 251), (std::array<uint8_t, 3>{4, 8, 12}));
+    EXPECT_EQ(colour(*m, 255), (std::array<uint8_t, 3>{0, 0, 0}));
+    ASSERT_TRUE(decode_next_frame(*m));
+    EXPECT_EQ(colour(*m, 0), (std::array<uint8_t, 3>{252, 252, 252}));
+    EXPECT_EQ(colour(*m, 5), (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(colour(*m, 6), (std::array<uint8_t, 3>{248, 0, 0}));
+    EXPECT_EQ(colour(*m, 250), (std::array<uint8_t, 3>{252, 252, 252}));  // untouched
+    EXPECT_FALSE(decode_next_frame(*m));
+}
+
+TEST(Smacker, PartialBlocksStayBlackAndTheRingFrameIsNotPlayed) {
+    std::vector<demo::SmkFrame> frames(3);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i].pixels.assign(7 * 6, static_cast<uint8_t>(9 + i));
+        frames[i].palette.fill(static_cast<uint8_t>(40 * i));
+    }
+    const auto file = demo::write_smk({7, 6, 50, true}, frames);
+    auto m = open_smacker(file);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->frame_count, 3);
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_TRUE(decode_next_frame(*m));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(m->frame[y * 7 + x], x < 4 && y < 4 ? 9 + f : 0) << x << "," << y;
+    }
+    EXPECT_FALSE(decode_next_frame(*m));
+}
+
+TEST(Smacker, AudioTracks) {
+    const auto frames = demo::pattern_frames(3, 16, 8, 4);
+    struct Case {
+        int channels, bits;
+        bool compressed;
+    };
+    for (const Case c : {Case{1, 16, false}, {2, 8, false}, {2, 16, true}, {1, 8, true}}) {
+        SCOPED_TRACE(std::to_string(c.channels) + "x" + std::to_string(c.bits));
+        demo::SmkAudio audio;
+        audio.channels = c.channels;
+        audio.bits = c.bits;
+        audio.compressed = c.compressed;
+        audio.rate = 11025;
+        audio.samples = demo::pattern_sound(5, 3000, c.channels);
+        auto file = demo::write_smk({16, 8, 100, false}, frames, &audio);
+        auto m = open_smacker(file);
+        ASSERT_TRUE(m);
+        auto got = decode_audio(*m);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->rate, 11025);
+        EXPECT_EQ(got->channels, c.channels);
+        ASSERT_EQ(got->samples.size(), audio.samples.size());
+        for (size_t i = 0; i < got->samples.size(); ++i) {
+            const auto v = static_cast<uint16_t>(audio.samples[i]);
+            ASSERT_EQ(got->samples[i], static_cast<int16_t>(c.bits == 16 ? v : v & 0xFF00)) << i;
+        }
+        // Without the track's "has data" bit there is no sound, chunks or not.
+        put32(file, 72, m->audio_info[0] & ~(1u << 30));
+        EXPECT_FALSE(decode_audio(*open_smacker(file)));
+    }
+}
+
+TEST(Smacker, DamagedFilesEndTheMovie) {
+    demo::SmkAudio audio;
+    audio.channels = 2;
+    audio.samples = demo::pattern_sound(1, 4000, 2);
+    const auto good =
+        demo::write_smk({32, 24, 100, false}, demo::pattern_frames(9, 32, 24, 6), &audio);
+    auto play_all = [](std::vector<uint8_t> bytes) {
+        auto m = open_smacker(std::move(bytes));
+        if (!m) return -1;
+        (void)decode_audio(*m);
+        int frames = 0;
+        while (decode_next_frame(*m)) ++frames;
+        EXPECT_FALSE(decode_next_frame(*m));  // and it stays ended
+        return frames;
+    };
+    EXPECT_EQ(play_all(good), 6);
+    // Cut inside the frame data: the frames that are whole still play.
+    const auto m = open_smacker(good);
+    const size_t data_start = m->data_start;
+    const size_t end_of_frame_2 =
+        data_start + m->frame_sizes[0] + m->frame_sizes[1] + m->frame_sizes[2];
+    EXPECT_EQ(play_all({good.begin(), good.begin() + static_cast<long>(end_of_frame_2)}), 3);
+    EXPECT_EQ(play_all({good.begin(), good.begin() + static_cast<long>(end_of_frame_2) - 1}), 2);
+    // An audio chunk longer than its frame ends the movie at that frame.
+    auto bad = good;
+    put32(bad, data_start + good[data_start] * size_t{4}, 0x7FFFFFFF);
+    EXPECT_EQ(play_all(bad), 0);
+    // Random damage anywhere never crashes.
+    std::mt19937 rng(42);
+    for (int round = 0; round < 300; ++round) {
+        auto f = good;
+        for (int k = 0; k < 1 + round % 8; ++k) f[rng() % f.size()] = static_cast<uint8_t>(rng());
+        if (round % 3 == 0) f.resize(rng() % f.size());
+        play_all(f);
+    }
+}
+
+}  // namespace
+}  // namespace z8
