@@ -1,0 +1,78 @@
+#include "xvga/font_fixture.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "xvga/font.h"
+
+namespace z8::test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "z8-fonts-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::put(const std::filesystem::path& source,
+                                   const std::string& name) const {
+    const auto target = path_ / name;
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+    return target;
+}
+
+void FontTest::SetUp() {
+    ASSERT_TRUE(std::filesystem::exists(kLatoBlack)) << "the font tests need fonts-lato";
+    unload_fonts();
+    select_font(-1);
+    set_font_dir(std::nullopt);
+    unsetenv("WINDIR");
+
+    Palette p;
+    auto set = [&](int i, uint8_t r, uint8_t g, uint8_t b) {
+        p.rgb[3 * i] = r;
+        p.rgb[3 * i + 1] = g;
+        p.rgb[3 * i + 2] = b;
+    };
+    // Unused entries stay black, behind entry 0 in the order of ties.
+    set(kWhite, 255, 255, 255);
+    set(kYellow, 0xFF, 0xFA, 0x1E);
+    set(kRed, 0xFA, 0x0F, 0x0A);
+    set(kBackdrop, 90, 90, 90);
+    set_palette(p);
+    for (int page = 0; page < kPageCount; ++page) clear_page(page, kBackdrop);
+}
+
+void FontTest::TearDown() {
+    unload_fonts();
+    select_font(-1);
+    set_font_dir(std::nullopt);
+}
+
+void FontTest::load_start_up_fonts() {
+    fonts_.put(kLatoBlack, "ariblk.ttf");
+    set_font_dir(fonts_.path());
+    for (int slot = 0; slot < 5; ++slot) {
+        ASSERT_EQ(load_font(slot, "Arial Black", kStartUpHeights[slot]), kFontLoaded);
+        set_font_colours(slot, 0x000000, 0xFFFFFF);
+        set_font_mode(slot, kFontTransparent);
+    }
+}
+
+Page FontTest::page_copy(int page) {
+    auto s = screen().lock();
+    return screen_page(*s, page);
+}
+
+uint64_t fnv1a(const uint8_t* data, size_t size) {
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace z8::test

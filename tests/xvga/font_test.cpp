@@ -1,0 +1,379 @@
+// Font slots: where the file is found, the size chosen, the one-bit mask and its drawing.
+#include "xvga/font.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gfx/png.h"
+#include "gfx/screen.h"
+#include "xvga/font_fixture.h"
+
+namespace z8::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+uint8_t pixel(const Page& p, int x, int y) {
+    return p[static_cast<size_t>(y) * kScreenWidth + x];
+}
+
+int changed_pixels(const Page& before, const Page& after) {
+    int n = 0;
+    for (size_t i = 0; i < before.size(); ++i) n += before[i] != after[i];
+    return n;
+}
+
+TEST_F(FontTest, FindsTheFileInFolderAndNameOrder) {
+    enum Where { kFontsDir, kWindowsFonts };
+    struct File {
+        Where where;
+        const char* name;
+        const fs::path* source;  // nullptr: a file that is no font
+    };
+    struct Case {
+        const char* what;
+        bool with_fonts_dir;
+        const char* font_name;
+        std::vector<File> files;
+        File expected;
+    };
+    const Case cases[] = {
+        {"--fonts folder before the Windows folder",
+         true,
+         "Arial Black",
+         {{kFontsDir, "ARIBLK.TTF", &kLatoRegular}, {kWindowsFonts, "ariblk.ttf", &kLatoBlack}},
+         {kFontsDir, "ARIBLK.TTF", nullptr}},
+        {"ariblk.ttf before ARIBLK.TTF",
+         true,
+         "Arial Black",
+         {{kFontsDir, "ARIBLK.TTF", &kLatoRegular}, {kFontsDir, "ariblk.ttf", &kLatoBlack}},
+         {kFontsDir, "ariblk.ttf", nullptr}},
+        {"a file that is no font is passed over",
+         true,
+         "Arial Black",
+         {{kFontsDir, "ariblk.ttf", nullptr}, {kFontsDir, "Arial Black.ttf", &kLatoBlack}},
+         {kFontsDir, "Arial Black.ttf", nullptr}},
+        {"Windows folder without --fonts",
+         false,
+         "Arial Black",
+         {{kWindowsFonts, "Arial_Black.ttf", &kLatoBlack}},
+         {kWindowsFonts, "Arial_Black.ttf", nullptr}},
+        {"other names look for Arial",
+         true,
+         "Arial",
+         {{kFontsDir, "ariblk.ttf", &kLatoBlack}, {kFontsDir, "Arial.ttf", &kLatoRegular}},
+         {kFontsDir, "Arial.ttf", nullptr}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir fonts, windows;
+        auto folder = [&](Where w) {
+            return w == kFontsDir ? fonts.path() : windows.path() / "Fonts";
+        };
+        for (const File& f : c.files) {
+            fs::create_directories(folder(f.where));
+            if (f.source) {
+                fs::copy_file(*f.source, folder(f.where) / f.name);
+            } else {
+                std::ofstream(folder(f.where) / f.name) << "not a font at all";
+            }
+        }
+        setenv("WINDIR", windows.path().c_str(), 1);
+        set_font_dir(c.with_fonts_dir ? std::optional<fs::path>(fonts.path()) : std::nullopt);
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load_font(3, c.font_name, 18), kFontLoaded);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(font_file(3), folder(c.expected.where) / c.expected.name);
+        unload_fonts();
+    }
+}
+
+TEST_F(FontTest, RefusesBadSlotsAndHeightsAndKeepsLoadedSlots) {
+    fonts_.put(kLatoBlack, "ariblk.ttf");
+    set_font_dir(fonts_.path());
+    ASSERT_EQ(load_font(0, "Arial Black", 20), kFontLoaded);
+
+    TempDir other;
+    other.put(kLatoRegular, "ariblk.ttf");
+    set_font_dir(other.path());
+    struct Case {
+        int slot, height;
+    };
+    for (const Case c : {Case{6, 20}, Case{-1, 20}, Case{1, 1}, Case{1, 0}, Case{0, 20}}) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << " height " << c.height);
+        EXPECT_EQ(load_font(c.slot, "Arial Black", c.height), kFontFailed);
+    }
+    EXPECT_EQ(font_file(0), fonts_.path() / "ariblk.ttf");  // the loaded slot is untouched
+    EXPECT_EQ(font_file(1), std::nullopt);
+}
+
+TEST_F(FontTest, ChosenSizeNeverDrawsTallerThanAsked) {
+    fonts_.put(kLatoBlack, "ariblk.ttf");
+    set_font_dir(fonts_.path());
+    // Capitals with accents, descenders and a bar reach the top and the bottom of a line.
+    const std::string tall = "\xC9\xC5\xC7gjpqy|";
+    std::vector<int> heights(std::begin(kStartUpHeights), std::end(kStartUpHeights));
+    for (int n = 6; n <= 48; n += 7) heights.push_back(n);
+    for (int n : heights) {
+        SCOPED_TRACE(testing::Message() << "height " << n);
+        unload_fonts();
+        clear_page(0, kBackdrop);
+        ASSERT_EQ(load_font(4, "Arial Black", n), kFontLoaded);
+        select_font(4);
+        set_font_mode(4, kFontTransparent);
+        // The largest size that fits: one size up would add at most 3 rows.
+        EXPECT_LE(*font_height(), n);
+        EXPECT_GE(*font_height(), n - 2);
+
+        draw_text(0, 10, 100, tall);
+        const Page page = page_copy(0);
+        int top = kScreenHeight, bottom = -1;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                if (pixel(page, x, y) != kBackdrop) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, top);
+        EXPECT_GE(top, 100);
+        EXPECT_LE(bottom - top + 1, n);
+    }
+}
+
+// A line of slot 1 in white on black, opaque, as the edge tests draw it.
+class DrawTest : public FontTest {
+  protected:
+    void SetUp() override {
+        FontTest::SetUp();
+        load_start_up_fonts();
+        select_font(1);
+        set_font_mode(1, kFontOpaque);
+        image_ = *render_text(kText);
+        ASSERT_GE(image_.width, 40);
+        ASSERT_EQ(image_.height, *font_height());
+    }
+    static constexpr const char* kText = "Etappe";
+    bool ink(int c, int r) const { return image_.mask[static_cast<size_t>(r) * image_.width + c]; }
+    TextImage image_;
+};
+
+TEST_F(DrawTest, ClipsAtTheScreenEdges) {
+    struct Case {
+        int x, y;
+        int first_col, first_row;  // the mask's first visible column and row
+        int cols, rows;
+    };
+    const int w = image_.width, h = image_.height;
+    const Case cases[] = {
+        {630, 100, 0, 0, 10, h}, {100, -5, 0, 5, w, h - 5}, {-3, 475, 3, 0, w - 3, 5},
+        {640, 0, 0, 0, 0, 0},    {0, -h, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y);
+        clear_page(0, kBackdrop);
+        const Page before = page_copy(0);
+        draw_text(0, c.x, c.y, kText);
+        const Page after = page_copy(0);
+        EXPECT_EQ(changed_pixels(before, after), c.cols * c.rows);
+        for (int r = 0; r < c.rows; ++r)
+            for (int col = 0; col < c.cols; ++col) {
+                const int sx = std::max(c.x, 0) + col, sy = std::max(c.y, 0) + r;
+                ASSERT_EQ(pixel(after, sx, sy),
+                          ink(c.first_col + col, c.first_row + r) ? kWhite : kBlack)
+                    << "column " << col << " row " << r;
+            }
+    }
+}
+
+TEST_F(DrawTest, TransparentModeKeepsThePixelsBetweenLetters) {
+    struct Case {
+        int mode;
+        uint8_t clear;  // what a clear mask pixel leaves on the page
+    };
+    for (const Case c :
+         {Case{kFontTransparent, kBackdrop}, Case{kFontOpaque, kBlack}, Case{0, kBackdrop}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        set_font_mode(1, c.mode);
+        clear_page(2, kBackdrop);
+        draw_text(2, 50, 60, kText);
+        const Page page = page_copy(2);
+        int set = 0;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const int c_ = x - 50, r = y - 60;
+                const bool inside = c_ >= 0 && c_ < image_.width && r >= 0 && r < image_.height;
+                const uint8_t want = !inside ? kBackdrop : ink(c_, r) ? kWhite : c.clear;
+                set += inside && ink(c_, r);
+                ASSERT_EQ(pixel(page, x, y), want) << x << "," << y;
+            }
+        EXPECT_GT(set, 0);
+    }
+}
+
+TEST_F(DrawTest, ByteE9IsEAcute) {
+    const TextImage e = *render_text("e");
+    const TextImage acute = *render_text("\xE9");
+    ASSERT_EQ(acute.width, e.width);
+    auto first_ink_row = [](const TextImage& im) {
+        for (int i = 0; i < static_cast<int>(im.mask.size()); ++i)
+            if (im.mask[i]) return i / im.width;
+        return im.height;
+    };
+    // The accent sits above the e, whose own rows are the same.
+    EXPECT_LT(first_ink_row(acute), first_ink_row(e));
+    const size_t from = static_cast<size_t>(first_ink_row(e)) * e.width;
+    EXPECT_TRUE(std::equal(e.mask.begin() + from, e.mask.end(), acute.mask.begin() + from));
+}
+
+TEST_F(DrawTest, ColoursAreTheNearestPaletteEntriesLowestFirst) {
+    Palette p;  // no pure white; entries 3 and 4 lie equally near it
+    p.rgb[3 * 3 + 0] = 250, p.rgb[3 * 3 + 1] = 255, p.rgb[3 * 3 + 2] = 255;
+    p.rgb[3 * 4 + 0] = 255, p.rgb[3 * 4 + 1] = 250, p.rgb[3 * 4 + 2] = 255;
+    p.rgb[3 * 9 + 0] = 255, p.rgb[3 * 9 + 1] = 200, p.rgb[3 * 9 + 2] = 40;
+    set_palette(p);
+    struct Case {
+        uint32_t background, foreground;
+        uint8_t bg_index, fg_index;
+    };
+    for (const Case c : {Case{0x000000, 0xFFFFFF, 0, 3}, Case{0xFFFFFF, 0x1EFAFF, 3, 9}}) {
+        clear_page(0, kBackdrop);
+        set_font_colours(1, c.background, c.foreground);
+        draw_text(0, 0, 0, kText);
+        const Page page = page_copy(0);
+        for (int r = 0; r < image_.height; ++r)
+            for (int col = 0; col < image_.width; ++col)
+                ASSERT_EQ(pixel(page, col, r), ink(col, r) ? c.fg_index : c.bg_index);
+    }
+}
+
+TEST_F(DrawTest, NothingIsDrawnWithoutTextOrFont) {
+    const Page before = page_copy(0);
+    draw_text(0, 10, 10, "");
+    EXPECT_EQ(text_width(""), 0);
+    select_font(5);  // an empty slot
+    draw_text(0, 10, 10, kText);
+    EXPECT_EQ(text_width(kText), std::nullopt);
+    select_font(-1);
+    draw_text(0, 10, 10, kText);
+    EXPECT_EQ(font_height(), std::nullopt);
+    EXPECT_FALSE(render_text(kText).has_value());
+    // Setters ignore slots that are out of range or empty.
+    set_font_colours(6, 1, 2);
+    set_font_colours(5, 1, 2);
+    set_font_mode(-1, 2);
+    set_font_mode(5, 2);
+    EXPECT_EQ(changed_pixels(before, page_copy(0)), 0);
+}
+
+TEST_F(DrawTest, WidthFollowsThePenWithKerning) {
+    // Kerning pulls A and V together, so the pair is narrower than its letters apart.
+    EXPECT_LT(*text_width("AV"), *text_width("A") + *text_width("V"));
+    EXPECT_EQ(*text_width("Etappe"), image_.width);
+}
+
+// A Dutch menu line in all five start-up slots and colours, compared with the stored picture.
+// To renew the picture on purpose (new font version, changed drawing):
+//   Z8_UPDATE_EXPECTED=1 ctest -R FontPicture
+const fs::path kExpectedPicture = fs::path(Z8_SOURCE_DIR) / "tests/xvga/data/text_lato.png";
+constexpr int kPictureWidth = 400;
+constexpr int kPictureHeight = 124;
+
+std::optional<std::vector<uint8_t>> read_indexed_png(const fs::path& file, int width, int height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return std::nullopt;
+    if (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height ||
+        !(image.format & PNG_FORMAT_FLAG_COLORMAP)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+    std::vector<uint8_t> colours(PNG_IMAGE_COLORMAP_SIZE(image));
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), width, colours.data()))
+        return std::nullopt;
+    return pixels;
+}
+
+bool write_indexed_png(const fs::path& file, const std::vector<uint8_t>& pixels, const Palette& p) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kPictureWidth;
+    image.height = kPictureHeight;
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    image.colormap_entries = 256;
+    return png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), kPictureWidth,
+                                   p.rgb.data()) != 0;
+}
+
+TEST_F(FontTest, FontPicture) {
+    load_start_up_fonts();
+    const uint32_t colours[5] = {0xFFFFFF, 0x1EFAFF, 0xFFFFFF, 0x1EFAFF, 0xFFFFFF};
+    clear_page(2, kBlack);
+    int y = 4;
+    for (int slot = 0; slot < 5; ++slot) {
+        select_font(slot);
+        set_font_colours(slot, 0x000000, colours[slot]);
+        draw_text(2, 4, y, "Kies \xE9\xE9n speler: Ren\xE9 rijdt snel!");
+        y += *font_height() + 4;
+    }
+    ASSERT_LE(y, kPictureHeight);
+
+    const Page page = page_copy(2);
+    std::vector<uint8_t> actual;
+    for (int r = 0; r < kPictureHeight; ++r)
+        actual.insert(actual.end(), page.begin() + r * kScreenWidth,
+                      page.begin() + r * kScreenWidth + kPictureWidth);
+    const Palette pal = palette();
+    // Every pixel is text or background, in the three colours asked for.
+    for (uint8_t v : actual) ASSERT_TRUE(v == kBlack || v == kWhite || v == kYellow);
+
+    const fs::path out = fs::path(Z8_BINARY_DIR) / "test-output/text_lato.png";
+    fs::create_directories(out.parent_path());
+    EXPECT_EQ(write_png(out.string(), actual, kPictureWidth, kPictureHeight, 1, pal.rgb),
+              std::nullopt);
+
+    if (const char* update = std::getenv("Z8_UPDATE_EXPECTED"); update && *update == '1') {
+        ASSERT_TRUE(write_indexed_png(kExpectedPicture, actual, pal));
+        GTEST_SKIP() << "wrote " << kExpectedPicture;
+    }
+    const auto expected = read_indexed_png(kExpectedPicture, kPictureWidth, kPictureHeight);
+    ASSERT_TRUE(expected) << "cannot read " << kExpectedPicture;
+    int differ = 0;
+    for (size_t i = 0; i < actual.size(); ++i) differ += actual[i] != (*expected)[i];
+    EXPECT_EQ(differ, 0) << "pixels differ from " << kExpectedPicture << "; this run drew " << out;
+}
+
+// Arial Black is on almost no Linux machine: fontconfig's closest heavy face stands in, and
+// the line that says so comes once, not once per slot.
+TEST_F(FontTest, FontconfigStandsInForAMissingFont) {
+    for (const auto& f : font_candidates(std::nullopt, nullptr, "Arial Black")) {
+        if (fs::exists(f)) GTEST_SKIP() << "this machine has " << f;
+    }
+    set_font_dir(fonts_.path());  // empty
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(load_font(0, "Arial Black", 13), kFontLoaded);
+    ASSERT_EQ(load_font(1, "Arial Black", 20), kFontLoaded);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const auto used = font_file(0);
+    ASSERT_TRUE(used);
+    EXPECT_EQ(said, "font: using " + used->string() + " in place of \"Arial Black\"\n");
+    EXPECT_EQ(font_file(1), used);
+    // Where fonts-lato is the only heavy sans-serif (as on the project's machines), it is taken.
+    if (fs::exists(kLatoBlack) && used->filename() != "ariblk.ttf") {
+        EXPECT_EQ(*used, kLatoBlack);
+    }
+    select_font(1);
+    EXPECT_GT(*text_width("Hoofdmenu"), 0);
+}
+
+}  // namespace
+}  // namespace z8::test
