@@ -54,7 +54,7 @@ void show_box(const std::string& text) {
 
 void install_fatal_error_report() { std::set_terminate(on_terminate); }
 
-void fatal(std::string_view message, std::source_location where) {
+void fatal(std::string_view message, SourceLocation where) {
     report_and_exit(message, where.file_name(), where.line(), where.column());
 }
 

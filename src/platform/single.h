@@ -27,7 +27,7 @@ public:
     };
 
     // Exclusive access; creates the object with T{} when there is none yet.
-    Access lock(std::source_location where = std::source_location::current()) {
+    Access lock(SourceLocation where = SourceLocation::current()) {
         if (busy_) fatal("nested use of a single object", where);
         if (!object_) object_ = std::make_unique<T>();
         busy_ = true;
