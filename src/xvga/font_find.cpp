@@ -100,16 +100,23 @@ std::optional<FontFile> plain_sans() {
 }
 
 std::optional<FontFile> ask_fontconfig(const std::string& name) {
-    if (!FcInit()) return std::nullopt;
     if (auto f = family_itself(name)) return f;
     return name == "Arial Black" ? heavy_sans() : plain_sans();
 }
 
 }  // namespace
 
+FontSubstitutes::~FontSubstitutes() {
+    if (fontconfig_started) FcFini();
+}
+
 std::optional<FontFile> find_substitute(FontSubstitutes& cache, std::string_view name) {
     if (auto it = cache.found.find(name); it != cache.found.end()) return it->second;
     const std::string key(name);
+    if (!cache.fontconfig_started) {
+        if (!FcInit()) return std::nullopt;
+        cache.fontconfig_started = true;
+    }
     auto found = ask_fontconfig(key);
     cache.found.emplace(key, found);
     return found;

@@ -17,8 +17,15 @@ struct FontFile {
 // What fontconfig gave for each name, so that it is asked once per process, and whether the
 // stand-in has been announced yet.
 struct FontSubstitutes {
+    FontSubstitutes() = default;
+    FontSubstitutes(const FontSubstitutes&) = delete;
+    FontSubstitutes& operator=(const FontSubstitutes&) = delete;
+    // Hands fontconfig's memory back when it was started here.
+    ~FontSubstitutes();
+
     std::map<std::string, std::optional<FontFile>, std::less<>> found;
     bool announced = false;
+    bool fontconfig_started = false;
 };
 
 // The installed font closest to the named one: the family itself, else for "Arial Black" the
