@@ -1,0 +1,118 @@
+// The demo disc's sounds and movies against our readers: every sample name the menus and the race
+// ask for loads through the sound layer, WAV files pass through unchanged, movies play whole.
+#include <gtest/gtest.h>
+
+#include "demo/demo.h"
+#include "demo/wav_writer.h"
+#include "res/archive.h"
+#include "res/smacker.h"
+#include "xvga/sound.h"
+
+namespace z8 {
+namespace {
+
+using namespace demo;
+
+constexpr const char* kMenuSounds[] = {
+    "click1.wav", "click2.wav", "click3.wav", "algintro.wav", "speed.wav",  "energy.wav",
+    "jammin.wav", "moody.wav",  "disco.wav",  "speed2.wav",   "rock.wav",   "MNS_00.wav",
+    "MNS_01.wav", "MNS_02.wav", "MNS_03.wav", "MNS_04.wav",   "MNS_05.wav", "MNS_06.wav",
+    "MM_00.wav",  "MM_01.wav",  "MM_02.wav",  "MM_03.wav",    "MM_04.wav",  "MM_05.wav",
+    "MM_06.wav",  "MM_07.wav",  "MC_00.wav",  "MC_01.wav",    "MC_02.wav",  "MC_03.wav",
+    "MC_04.wav",  "MC_05.wav",  "MC_06.wav",  "MC_07.wav",    "MC_08.wav",  "MC_09.wav",
+    "MC_10.wav",  "MO_00.wav",  "MO_01.wav",  "MO_02.wav",    "MO_03.wav",  "MO_04.wav"};
+
+constexpr const char* kRaceSounds[] = {
+    "speed.wav", "energy.wav", "jammin.wav",  "moody.wav",   "disco.wav",   "rock.wav",
+    "motor.wav", "motor1.wav", "gearup.wav",  "geardwn.wav", "bump.wav",    "bump2.wav",
+    "bump3.wav", "motor2.wav", "truck01.wav", "truck02.wav", "truck06.wav", "sirene.wav",
+    "set.wav",   "go.wav",     "sp_b1.wav",   "sp_b2.wav",   "sp_b3.wav",   "sp_p5.wav",
+    "sp_p7.wav", "sp_p8.wav",  "sp_p9.wav",   "sp_r3.wav",   "finish.wav"};
+
+std::shared_ptr<const RcsArchive> archive_of(const std::vector<NamedFile>& files) {
+    auto a = std::make_shared<RcsArchive>();
+    for (const auto& f : files) {
+        a->entries.push_back({f.name, a->data.size(), f.data.size()});
+        a->data.insert(a->data.end(), f.data.begin(), f.data.end());
+    }
+    return a;
+}
+
+class DemoSounds : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(init_sound(40, nullptr), std::nullopt); }
+    void TearDown() override { shutdown_sound(); }
+};
+
+TEST_F(DemoSounds, EveryNameLoadsFromItsArchive) {
+    DemoDisc disc;
+    add_sounds(disc);
+    struct Set {
+        const std::vector<NamedFile>& files;
+        std::span<const char* const> names;
+    };
+    for (const Set& s : {Set{disc.menu_files, kMenuSounds}, Set{disc.race_files, kRaceSounds}}) {
+        reset_sound(40, archive_of(s.files));
+        for (const char* name : s.names) {
+            const int h = play_sound(name, 0, false, 0, false);
+            ASSERT_GE(h, 0) << name;
+            const auto v = sound_voice(h);
+            EXPECT_GT(v->sample->frames(), 500u) << name;  // something to hear
+            EXPECT_TRUE(v->base_freq == 11025 || v->base_freq == 22050) << name;
+        }
+    }
+}
+
+TEST_F(DemoSounds, WavFilesPassThroughTheLoader) {
+    struct Case {
+        int channels, bits;
+    };
+    std::vector<int16_t> source;
+    for (int i = 0; i < 2000; ++i) source.push_back(static_cast<int16_t>(i * 37 - 30000));
+    for (const Case c : {Case{2, 16}, {1, 16}, {1, 8}, {2, 8}}) {
+        reset_sound(40,
+                    archive_of({{"t.wav", write_wav(source, kOutputRate, c.channels, c.bits)}}));
+        const int h = play_sound("t.wav", 0, false, 0, false);
+        ASSERT_GE(h, 0);
+        const auto& got = sound_voice(h)->sample->values;
+        ASSERT_EQ(got.size(), source.size() / c.channels * 2);
+        for (size_t f = 0; f < got.size() / 2; ++f) {
+            for (int ch = 0; ch < 2; ++ch) {
+                const auto v =
+                    static_cast<uint16_t>(source[f * c.channels + (c.channels == 2 ? ch : 0)]);
+                const auto want = static_cast<int16_t>(c.bits == 16 ? v : v & 0xFF00);
+                // SDL converts other formats through floating point: off by one at most.
+                const int tolerance = c.channels == 2 && c.bits == 16 ? 0 : 1;
+                ASSERT_NEAR(got[2 * f + ch], want, tolerance)
+                    << c.channels << "x" << c.bits << " frame " << f;
+            }
+        }
+    }
+}
+
+TEST(DemoMovies, PlayWholeWithSound) {
+    DemoDisc disc;
+    add_movies(disc);
+    ASSERT_EQ(disc.root.size(), 3u);
+    for (const auto& file : disc.root) {
+        SCOPED_TRACE(file.name);
+        auto m = open_smacker(file.data);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->width, 320);
+        EXPECT_EQ(m->height, 200);
+        const auto audio = decode_audio(*m);
+        ASSERT_TRUE(audio);
+        EXPECT_NEAR(audio->samples.size() / audio->channels / double(audio->rate),
+                    m->frame_count * m->ms_per_frame / 1000, 0.1);
+        std::vector<std::vector<uint8_t>> frames;
+        while (decode_next_frame(*m)) frames.push_back(m->frame);
+        EXPECT_EQ(static_cast<int>(frames.size()), m->frame_count);
+        EXPECT_NE(frames[frames.size() / 3], frames.back());  // it moves
+        // The title colour is on the last picture, and the palette is not black.
+        EXPECT_NE(std::count(frames.back().begin(), frames.back().end(), 200), 0);
+        EXPECT_NE(std::count(m->palette.begin(), m->palette.end(), 0), 768);
+    }
+}
+
+}  // namespace
+}  // namespace z8
