@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "gfx/png_decode.h"
 #include "gfx/screen.h"
 #include "support/temp_dir.h"
 
@@ -36,44 +37,6 @@ std::vector<Chunk> chunks(const std::vector<uint8_t>& png) {
         at += 12 + len;
     }
     return out;
-}
-
-// Decodes with Python's zlib and struct; writes "w h colour_type" and the raw bytes (palette
-// first, then the unfiltered rows) for the test to compare.
-std::vector<uint8_t> decode_with_python(const std::filesystem::path& png,
-                                        const std::filesystem::path& out, std::string& header) {
-    const char* script = R"(
-import sys, struct, zlib
-d = open(sys.argv[1], 'rb').read()
-assert d[:8] == b'\x89PNG\r\n\x1a\n'
-at, plte, idat = 8, b'', b''
-while at < len(d):
-    n, t = struct.unpack('>I4s', d[at:at + 8])
-    body = d[at + 8:at + 8 + n]
-    assert struct.unpack('>I', d[at + 8 + n:at + 12 + n])[0] == zlib.crc32(t + body)
-    if t == b'IHDR': w, h, depth, ct = struct.unpack('>IIBB', body[:10])
-    if t == b'PLTE': plte = body
-    if t == b'IDAT': idat += body
-    at += 12 + n
-raw = zlib.decompress(idat)
-bpp = 1 if ct == 3 else 3
-rows = b''
-for y in range(h):
-    row = raw[y * (w * bpp + 1):(y + 1) * (w * bpp + 1)]
-    assert row[0] == 0
-    rows += row[1:]
-open(sys.argv[2], 'wb').write(plte + rows)
-print(w, h, ct, len(plte))
-)";
-    std::filesystem::path py = out.parent_path() / "decode.py";
-    test::write_file(py, script);
-    std::filesystem::path text = out.parent_path() / "decode.txt";
-    std::string cmd = "python3 '" + py.string() + "' '" + png.string() + "' '" + out.string() +
-                      "' > '" + text.string() + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    header = test::read_text(text);
-    std::string bytes = test::read_text(out);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 TEST(Png, ScreenshotHasFiveStoredBlocksAndDecodesExactly) {
