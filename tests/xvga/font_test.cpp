@@ -148,7 +148,7 @@ TEST_F(FontTest, ChosenSizeNeverDrawsTallerThanAsked) {
 }
 
 // A line of slot 1 in white on black, opaque, as the edge tests draw it.
-class DrawTest : public FontTest {
+class TextDrawTest : public FontTest {
   protected:
     void SetUp() override {
         FontTest::SetUp();
@@ -164,7 +164,7 @@ class DrawTest : public FontTest {
     TextImage image_;
 };
 
-TEST_F(DrawTest, ClipsAtTheScreenEdges) {
+TEST_F(TextDrawTest, ClipsAtTheScreenEdges) {
     struct Case {
         int x, y;
         int first_col, first_row;  // the mask's first visible column and row
@@ -192,7 +192,7 @@ TEST_F(DrawTest, ClipsAtTheScreenEdges) {
     }
 }
 
-TEST_F(DrawTest, TransparentModeKeepsThePixelsBetweenLetters) {
+TEST_F(TextDrawTest, TransparentModeKeepsThePixelsBetweenLetters) {
     struct Case {
         int mode;
         uint8_t clear;  // what a clear mask pixel leaves on the page
@@ -217,7 +217,7 @@ TEST_F(DrawTest, TransparentModeKeepsThePixelsBetweenLetters) {
     }
 }
 
-TEST_F(DrawTest, ByteE9IsEAcute) {
+TEST_F(TextDrawTest, ByteE9IsEAcute) {
     const TextImage e = *render_text("e");
     const TextImage acute = *render_text("\xE9");
     ASSERT_EQ(acute.width, e.width);
@@ -232,7 +232,7 @@ TEST_F(DrawTest, ByteE9IsEAcute) {
     EXPECT_TRUE(std::equal(e.mask.begin() + from, e.mask.end(), acute.mask.begin() + from));
 }
 
-TEST_F(DrawTest, ColoursAreTheNearestPaletteEntriesLowestFirst) {
+TEST_F(TextDrawTest, ColoursAreTheNearestPaletteEntriesLowestFirst) {
     Palette p;  // no pure white; entries 3 and 4 lie equally near it
     p.rgb[3 * 3 + 0] = 250, p.rgb[3 * 3 + 1] = 255, p.rgb[3 * 3 + 2] = 255;
     p.rgb[3 * 4 + 0] = 255, p.rgb[3 * 4 + 1] = 250, p.rgb[3 * 4 + 2] = 255;
@@ -253,7 +253,7 @@ TEST_F(DrawTest, ColoursAreTheNearestPaletteEntriesLowestFirst) {
     }
 }
 
-TEST_F(DrawTest, NothingIsDrawnWithoutTextOrFont) {
+TEST_F(TextDrawTest, NothingIsDrawnWithoutTextOrFont) {
     const Page before = page_copy(0);
     draw_text(0, 10, 10, "");
     EXPECT_EQ(text_width(""), 0);
@@ -272,7 +272,7 @@ TEST_F(DrawTest, NothingIsDrawnWithoutTextOrFont) {
     EXPECT_EQ(changed_pixels(before, page_copy(0)), 0);
 }
 
-TEST_F(DrawTest, WidthFollowsThePenWithKerning) {
+TEST_F(TextDrawTest, WidthFollowsThePenWithKerning) {
     // Kerning pulls A and V together, so the pair is narrower than its letters apart.
     EXPECT_LT(*text_width("AV"), *text_width("A") + *text_width("V"));
     EXPECT_EQ(*text_width("Etappe"), image_.width);
