@@ -10,12 +10,14 @@
 #include "gfx/screen.h"
 #include "main/locate.h"
 #include "menu/mod.h"
+#include "movie/movies.h"
 #include "platform/fatal.h"
 #include "platform/sys.h"
 #include "xvga/fileio.h"
 #include "xvga/font.h"
 #include "xvga/game_context.h"
 #include "xvga/inifile.h"
+#include "xvga/sound.h"
 
 namespace z8 {
 namespace {
@@ -23,6 +25,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kMenuVoices = 40;
 
 // The five text fonts the menus use: slot and pixel height.
 constexpr struct {
@@ -49,7 +52,6 @@ int run_direct_race(Menu& menu, GameContext& ctx) {
     for (int32_t i = 0; i < n && !quit_requested(); ++i) {
         reset_all(menu, ctx);
         save_race_info(ctx.race_info);
-        // This build drives no race yet: a race that did not run ends the mode with code 1.
         exit_code = kExitFailure;
     }
     return exit_code;
@@ -61,17 +63,12 @@ int run_screenshot(Menu& menu, GameContext& ctx, const std::filesystem::path& pa
     return kExitOk;
 }
 
-int run_normal_game(Menu& menu, GameContext& ctx, const Options& options) {
-    (void)options;
-    bool first_pass = true;
-    for (;;) {
-        reset_all(menu, ctx);
-        (void)first_pass;
-        // Without menus nobody asks for a race: the pass ends as if the player left the game.
-        clear_pages();
-        save_game_state(menu, ctx.race_info);
-        break;
-    }
+int run_normal_game(Menu& menu, GameContext& ctx) {
+    play_movie(ctx.data_dir, "j8intro.smk");
+    reset_all(menu, ctx);
+    clear_pages();
+    save_game_state(menu, ctx.race_info);
+    if (!quit_requested()) play_movie(ctx.data_dir, "j8exit.smk");
     return kExitOk;
 }
 
@@ -133,8 +130,8 @@ int run(const std::vector<std::string>& args) {
     set_sprite_set(ctx.menu_sprites);
     set_font_dir(options.fonts_dir);
     std::unique_ptr<Menu> menu = Menu::create();
-    // Sound arrives with the mixer; until then the game runs silently.
-    menu->no_sound_device = 1;
+    // Without a sound device the game runs silently; the screenshot mode never starts sound.
+    if (headless || init_sound(kMenuVoices, ctx.menu_archive)) menu->no_sound_device = 1;
     for (const auto& f : kStartFonts) {
         load_font(f.slot, "Arial Black", f.height);
         set_font_colours(f.slot, 0x000000, 0xFFFFFF);
@@ -143,16 +140,17 @@ int run(const std::vector<std::string>& args) {
 
     int exit_code = kExitOk;
     if (options.race_view_stage) {
-        exit_code = kExitFailure;  // the 3D race view is not part of this build
+        exit_code = kExitFailure;
     } else if (options.race_stage) {
         exit_code = run_direct_race(*menu, ctx);
     } else if (options.screenshot_path) {
         exit_code = run_screenshot(*menu, ctx, *options.screenshot_path);
     } else {
-        exit_code = run_normal_game(*menu, ctx, options);
+        exit_code = run_normal_game(*menu, ctx);
     }
 
     unload_fonts();
+    shutdown_sound();
     platform_shutdown();
     menu.reset();
     return exit_code;

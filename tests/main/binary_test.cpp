@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -92,6 +93,24 @@ TEST(Program, RawImageIsUnpackedOnceIntoTheCache) {
     // A first start writes the save files into the user data folder.
     for (const char* f : {"SLOT.J8R", "OPTIE.J8R", "BEDIEN.J8R", "SCORE.J8R", "INFIO.INI"})
         EXPECT_TRUE(fs::exists(home / "data/Brenmor/Z8 Avire" / f)) << f;
+}
+
+TEST(Program, NormalGamePlaysTheIntroWithSoundAndEscapeSkipsIt) {
+    test::TempDir home;
+    demo::write_demo_folder(home / "demo");
+    test::write_file(home / "script.txt",
+                     "# the intro runs for a while, then Escape skips it; quit skips the exit movie\n"
+                     "wait 700\nglshot intro.png\nwait 100\nkey escape\nwait 300\nglshot after.png\nquit\n");
+    Result r = run_game(home, "--data demo --script script.txt",
+                        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + (home / "audio.raw").string() + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(fs::exists(home / "intro.png")) << r.err;
+    ASSERT_TRUE(fs::exists(home / "after.png")) << r.err;
+    // The mixed sound of the movie reached the output.
+    std::string audio = test::read_text(home / "audio.raw");
+    EXPECT_TRUE(std::any_of(audio.begin(), audio.end(), [](char c) { return c != 0; }));
+    // Escape ended the intro early: a moment later the exit movie shows something else.
+    EXPECT_NE(test::read_text(home / "intro.png"), test::read_text(home / "after.png"));
 }
 
 TEST(Program, DirectRaceRepeatZeroRunsNothing) {
