@@ -99,7 +99,7 @@ TEST(Program, NormalGamePlaysTheIntroWithSoundAndEscapeSkipsIt) {
     test::TempDir home;
     demo::write_demo_folder(home / "demo");
     test::write_file(home / "script.txt",
-                     "# the intro runs for a while, then Escape skips it; quit skips the exit movie\n"
+                     "# the intro runs for a while, then Escape skips it; quit ends the exit movie\n"
                      "wait 700\nglshot intro.png\nwait 100\nkey escape\nwait 300\nglshot after.png\nquit\n");
     Result r = run_game(home, "--data demo --script script.txt",
                         "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + (home / "audio.raw").string() + "'");
