@@ -10,8 +10,9 @@ function(z8_add_test name)
   target_compile_definitions(${name} PRIVATE
     Z8_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     Z8_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(env SDL_AUDIODRIVER=dummy ${T_ENV})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  # The environment goes in through `env`: gtest_discover_tests would split an ENVIRONMENT list.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;SDL_AUDIODRIVER=dummy;${T_ENV}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
 
 # z8_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
