@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 long peak_rss_kb() {
     rusage usage{};

@@ -12,6 +12,14 @@
 
 #include "res/archive.h"
 
+#ifdef _WIN32
+#include <cstdio>
+#else
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#endif
+
 namespace z8 {
 namespace fs = std::filesystem;
 
@@ -31,9 +39,6 @@ constexpr size_t kRecordFlagsAt = 25;
 constexpr size_t kRecordIdLengthAt = 32;
 constexpr uint8_t kFlagDirectory = 2;
 
-// Sectors moved per read while unpacking: large enough for full disk speed, small enough that
-// memory use stays far below a megabyte and a half whatever the image's size.
-constexpr size_t kChunkSectors = 256;
 constexpr uint64_t kProgressStep = uint64_t{64} << 20;
 constexpr uint64_t kMegabyte = uint64_t{1} << 20;
 
@@ -41,27 +46,98 @@ std::string errno_text(int err) {
     return std::error_code(err, std::generic_category()).message();
 }
 
-std::FILE* open_file(const fs::path& path, bool write) {
+constexpr const char* kEndOfFile = "unexpected end of file";
+
+std::FILE* open_for_reading(const fs::path& path) {
 #ifdef _WIN32
-    return _wfopen(path.c_str(), write ? L"wb" : L"rb");
+    return _wfopen(path.c_str(), L"rb");
 #else
-    return std::fopen(path.c_str(), write ? "wb" : "rb");
+    return std::fopen(path.c_str(), "rb");
 #endif
 }
 
-bool seek_to(std::FILE* f, uint64_t offset) {
+// The file being unpacked, written through the system's calls so that pieces of many sectors go
+// out in one call without being copied together first.
+class OutFile {
+  public:
+    static std::variant<OutFile, std::string> create(const fs::path& path) {
+        errno = 0;
 #ifdef _WIN32
-    return _fseeki64(f, static_cast<__int64>(offset), SEEK_SET) == 0;
+        std::FILE* f = _wfopen(path.c_str(), L"wb");
+        if (!f) return errno_text(errno);
+        return OutFile(f);
 #else
-    return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return errno_text(errno);
+        return OutFile(fd);
 #endif
-}
+    }
+    OutFile(OutFile&& o) noexcept : handle_(std::exchange(o.handle_, kClosed)) {}
+    OutFile& operator=(OutFile&&) = delete;
+    ~OutFile() {
+        (void)close();
+    }
 
-// Why fread came up short: the system's text, or the end of the file.
-std::string read_error(std::FILE* f, int err) {
-    if (std::ferror(f) && err != 0) return errno_text(err);
-    return "unexpected end of file";
-}
+    std::optional<std::string> write(std::span<const Bytes> pieces) {
+#ifdef _WIN32
+        for (Bytes piece : pieces) {
+            if (std::fwrite(piece.data(), 1, piece.size(), handle_) != piece.size()) {
+                return errno_text(errno);
+            }
+        }
+        return std::nullopt;
+#else
+        std::array<iovec, DiscImage::kMaxReadSectors> iov;
+        while (!pieces.empty()) {
+            size_t n = 0;
+            for (; n < iov.size() && n < pieces.size(); ++n) {
+                iov[n] = {const_cast<uint8_t*>(pieces[n].data()), pieces[n].size()};
+            }
+            pieces = pieces.subspan(n);
+            size_t first = 0;
+            while (first < n) {
+                ssize_t done = ::writev(handle_, iov.data() + first, static_cast<int>(n - first));
+                if (done < 0) {
+                    if (errno == EINTR) continue;
+                    return errno_text(errno);
+                }
+                if (done == 0) return std::string("the write made no progress");
+                // A partial write: skip what went out and go on with the rest.
+                auto left = static_cast<size_t>(done);
+                while (first < n && left >= iov[first].iov_len) left -= iov[first++].iov_len;
+                if (first < n) {
+                    iov[first].iov_base = static_cast<uint8_t*>(iov[first].iov_base) + left;
+                    iov[first].iov_len -= left;
+                }
+            }
+        }
+        return std::nullopt;
+#endif
+    }
+
+    std::optional<std::string> close() {
+        if (handle_ == kClosed) return std::nullopt;
+        errno = 0;
+#ifdef _WIN32
+        bool ok = std::fclose(std::exchange(handle_, kClosed)) == 0;
+#else
+        bool ok = ::close(std::exchange(handle_, kClosed)) == 0;
+#endif
+        if (!ok) return errno_text(errno);
+        return std::nullopt;
+    }
+
+  private:
+#ifdef _WIN32
+    using Handle = std::FILE*;
+    static constexpr Handle kClosed = nullptr;
+#else
+    using Handle = int;
+    static constexpr Handle kClosed = -1;
+#endif
+    explicit OutFile(Handle h) : handle_(h) {}
+    Handle handle_;
+};
 
 // Control characters and NUL shown as \xNN, so a hostile name cannot garble the message.
 std::string printable(Bytes bytes) {
@@ -83,7 +159,7 @@ std::string as_text(const fs::path& p) {
     return p.string();
 }
 
-// Streams one file's extent into `out`, through the caller's fixed buffer.
+// How copying a file failed: on the image's side or on the output's.
 struct CopyFailure {
     bool reading;  // the image failed, else the output
     std::string error;
@@ -108,20 +184,23 @@ class Progress {
     uint64_t next_ = kProgressStep;
 };
 
-std::optional<CopyFailure> copy_extent(DiscImage& image, ExtentRef extent, std::FILE* out,
-                                       std::vector<uint8_t>& buffer, Progress& progress) {
+// Streams one file's extent into `out` through the image's fixed buffer.
+std::optional<CopyFailure> copy_extent(DiscImage& image, ExtentRef extent, OutFile& out,
+                                       Progress& progress) {
     uint64_t left = extent.length;
     uint64_t sector = extent.sector;
+    std::vector<Bytes> pieces;
     while (left > 0) {
-        size_t sectors = static_cast<size_t>(
-            std::min<uint64_t>(kChunkSectors, (left + kSectorBytes - 1) / kSectorBytes));
-        if (auto err = image.read_sectors(sector, sectors, buffer.data())) {
-            return CopyFailure{true, *err};
-        }
+        size_t sectors = static_cast<size_t>(std::min<uint64_t>(
+            DiscImage::kMaxReadSectors, (left + kSectorBytes - 1) / kSectorBytes));
+        auto views = image.read_views(sector, sectors);
+        if (auto* err = std::get_if<std::string>(&views)) return CopyFailure{true, *err};
+        // The last sector of a file is only partly its data.
         size_t n = static_cast<size_t>(std::min<uint64_t>(left, sectors * kSectorBytes));
-        if (std::fwrite(buffer.data(), 1, n, out) != n) {
-            return CopyFailure{false, errno_text(errno)};
-        }
+        pieces.assign(std::get<0>(views).begin(), std::get<0>(views).end());
+        size_t excess = sectors * kSectorBytes - n;
+        pieces.back() = pieces.back().first(pieces.back().size() - excess);
+        if (auto err = out.write(pieces)) return CopyFailure{false, *err};
         left -= n;
         sector += sectors;
         progress.add(n);
@@ -228,24 +307,26 @@ std::variant<std::vector<DiscFile>, std::string> parse_root_directory(Bytes dire
 
 std::variant<DiscImage, std::string> DiscImage::open(const fs::path& path) {
     errno = 0;
-    std::FILE* f = open_file(path, false);
+    std::FILE* f = open_for_reading(path);
     if (!f) return errno_text(errno);
-    std::array<uint8_t, kSyncPattern.size()> head{};
-    bool raw = std::fread(head.data(), 1, head.size(), f) == head.size() && has_sync_pattern(head);
-    return DiscImage(f, raw);
+    DiscImage image(f, false);
+    image.raw_ = !image.read_at(0, kSyncPattern.size()) && has_sync_pattern(image.buffer_);
+    return image;
 }
 
 DiscImage::DiscImage(DiscImage&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       raw_(other.raw_),
-      raw_buffer_(std::move(other.raw_buffer_)) {}
+      buffer_(std::move(other.buffer_)),
+      views_(std::move(other.views_)) {}
 
 DiscImage& DiscImage::operator=(DiscImage&& other) noexcept {
     if (this != &other) {
         if (file_) std::fclose(file_);
         file_ = std::exchange(other.file_, nullptr);
         raw_ = other.raw_;
-        raw_buffer_ = std::move(other.raw_buffer_);
+        buffer_ = std::move(other.buffer_);
+        views_ = std::move(other.views_);
     }
     return *this;
 }
@@ -254,27 +335,58 @@ DiscImage::~DiscImage() {
     if (file_) std::fclose(file_);
 }
 
-std::optional<std::string> DiscImage::read_sectors(uint64_t first, size_t count, uint8_t* out) {
-    const size_t sector_bytes = raw_ ? kRawSectorBytes : kSectorBytes;
+// Fills the start of buffer_ with `size` bytes from `offset`.
+std::optional<std::string> DiscImage::read_at(uint64_t offset, size_t size) {
+    if (buffer_.size() < size) buffer_.resize(size);
     errno = 0;
-    if (!seek_to(file_, first * sector_bytes)) return errno_text(errno);
-    if (!raw_) {
-        size_t want = count * kSectorBytes;
-        if (std::fread(out, 1, want, file_) != want) return read_error(file_, errno);
-        return std::nullopt;
+#ifdef _WIN32
+    if (_fseeki64(file_, static_cast<__int64>(offset), SEEK_SET) != 0) return errno_text(errno);
+    if (std::fread(buffer_.data(), 1, size, file_) != size) {
+        return std::ferror(file_) && errno != 0 ? errno_text(errno) : std::string(kEndOfFile);
     }
-    if (raw_buffer_.size() < count * kRawSectorBytes) raw_buffer_.resize(count * kRawSectorBytes);
-    size_t want = count * kRawSectorBytes;
-    if (std::fread(raw_buffer_.data(), 1, want, file_) != want) return read_error(file_, errno);
-    for (size_t i = 0; i < count; ++i) {
-        Bytes sector(raw_buffer_.data() + i * kRawSectorBytes, kRawSectorBytes);
-        Bytes data = sector_user_data(sector, true);
-        uint8_t* dst = out + i * kSectorBytes;
-        if (data.empty()) {
-            std::memset(dst, 0, kSectorBytes);
-        } else {
-            std::memcpy(dst, data.data(), kSectorBytes);
+#else
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::pread(fileno(file_), buffer_.data() + got, size - got,
+                            static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno_text(errno);
         }
+        if (n == 0) return std::string(kEndOfFile);
+        got += static_cast<size_t>(n);
+    }
+#endif
+    return std::nullopt;
+}
+
+std::variant<std::span<const Bytes>, std::string> DiscImage::read_views(uint64_t first,
+                                                                        size_t count) {
+    static const std::array<uint8_t, kSectorBytes> kZeros{};
+    count = std::min(count, kMaxReadSectors);
+    const size_t sector_bytes = raw_ ? kRawSectorBytes : kSectorBytes;
+    if (auto err = read_at(first * sector_bytes, count * sector_bytes)) return *err;
+    views_.clear();
+    if (!raw_) {
+        views_.push_back(Bytes(buffer_.data(), count * kSectorBytes));
+        return std::span<const Bytes>(views_);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        Bytes data =
+            sector_user_data(Bytes(buffer_.data() + i * kRawSectorBytes, kRawSectorBytes), true);
+        views_.push_back(data.empty() ? Bytes(kZeros) : data);
+    }
+    return std::span<const Bytes>(views_);
+}
+
+std::optional<std::string> DiscImage::read_sectors(uint64_t first, size_t count, uint8_t* out) {
+    while (count > 0) {
+        size_t n = std::min(count, kMaxReadSectors);
+        auto views = read_views(first, n);
+        if (auto* err = std::get_if<std::string>(&views)) return *err;
+        for (Bytes v : std::get<0>(views)) out = std::copy(v.begin(), v.end(), out);
+        first += n;
+        count -= n;
     }
     return std::nullopt;
 }
@@ -303,10 +415,10 @@ std::optional<std::string> unpack_disc_image(const fs::path& image_path,
     if (auto* err = std::get_if<std::string>(&opened)) return image_name + ": " + *err;
     DiscImage& image = std::get<DiscImage>(opened);
 
-    std::vector<uint8_t> buffer(kChunkSectors * kSectorBytes, 0);
+    std::array<uint8_t, kSectorBytes> descriptor{};
     std::optional<ExtentRef> root;
-    if (!image.read_sectors(kVolumeDescriptorSector, 1, buffer.data())) {
-        root = parse_volume_descriptor(Bytes(buffer.data(), kSectorBytes));
+    if (!image.read_sectors(kVolumeDescriptorSector, 1, descriptor.data())) {
+        root = parse_volume_descriptor(descriptor);
     }
     if (!root) return image_name + ": not an ISO 9660 CD image";
     if (root->length > kMaxRootDirectoryBytes) {
@@ -340,12 +452,11 @@ std::optional<std::string> unpack_disc_image(const fs::path& image_path,
             remove_marker(cache_dir);
             return "cannot unpack " + file.name + ": " + error;
         };
-        errno = 0;
-        std::FILE* out = open_file(temp, true);
-        if (!out) return fail_write(errno_text(errno));
-        auto failure = copy_extent(image, file.extent, out, buffer, progress);
-        errno = 0;
-        if (std::fclose(out) != 0 && !failure) failure = CopyFailure{false, errno_text(errno)};
+        auto created = OutFile::create(temp);
+        if (auto* err = std::get_if<std::string>(&created)) return fail_write(*err);
+        OutFile& out = std::get<OutFile>(created);
+        auto failure = copy_extent(image, file.extent, out, progress);
+        if (auto err = out.close(); err && !failure) failure = CopyFailure{false, *err};
         if (failure && failure->reading) {
             fs::remove(temp, ec);
             return image_name + ": " + failure->error;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -72,16 +73,25 @@ class DiscImage {
 
     bool raw() const { return raw_; }
 
-    // Reads `count` sectors from `first` and leaves their user data (zeros for raw sectors
-    // without sync) in `out`, which must hold count x 2048 bytes. The error text on a seek or
-    // read failure, including a short read at the end of the file.
+    // Reads `count` sectors from `first` (at most kMaxReadSectors) and gives views of their user
+    // data in order: one view for a cooked image, one per sector for a raw one, a view of zeros
+    // for a raw sector without sync. The views stay valid until the next read. On a seek or read
+    // failure, including a short read at the end of the file, the error text.
+    std::variant<std::span<const Bytes>, std::string> read_views(uint64_t first, size_t count);
+
+    // As read_views, but copies the user data into `out` (count x 2048 bytes).
     std::optional<std::string> read_sectors(uint64_t first, size_t count, uint8_t* out);
+
+    static constexpr size_t kMaxReadSectors = 256;
 
   private:
     DiscImage(std::FILE* file, bool raw) : file_(file), raw_(raw) {}
+    std::optional<std::string> read_at(uint64_t offset, size_t size);
+
     std::FILE* file_ = nullptr;
     bool raw_ = false;
-    std::vector<uint8_t> raw_buffer_;
+    std::vector<uint8_t> buffer_;  // the sectors as stored, at most kMaxReadSectors
+    std::vector<Bytes> views_;
 };
 
 // The `length` bytes of data from `first_sector`, or the system's error text. Meant for the
