@@ -14,7 +14,8 @@
 namespace z8 {
 namespace {
 
-TEST(Screenshots, ScriptWritesShotAndGlshotThenQuits) {
+// Built once for each video driver; the suite names tell the two apart.
+TEST(Z8_SCREENSHOT_SUITE, ScriptWritesShotAndGlshotThenQuits) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && std::string(driver) == "x11" && !std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";

@@ -75,6 +75,39 @@ TEST_F(InputTest, LastKeyOfAPollWinsAndBackspacesCount) {
     EXPECT_EQ(s.text, "");
 }
 
+TEST_F(InputTest, F11AndAltEnterSwitchFullScreenWithoutAKey) {
+    start(1, "");
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    auto fullscreen = [&] {
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    };
+    EXPECT_FALSE(fullscreen());
+    SDL_Event alt_enter = key_down(SDLK_RETURN);
+    alt_enter.key.keysym.mod = KMOD_LALT;
+    const struct {
+        SDL_Event event;
+        bool fullscreen_after;
+    } steps[] = {{key_down(SDLK_F11), true},
+                 {key_down(SDLK_F11), false},
+                 {alt_enter, true},
+                 {alt_enter, false}};
+    for (auto step : steps) {
+        SDL_PushEvent(&step.event);
+        InputSnapshot s;
+        poll_input(s);
+        EXPECT_EQ(s.key, 0);
+        EXPECT_EQ(fullscreen(), step.fullscreen_after);
+    }
+}
+
+TEST(InputStart, FullScreenFlagStartsFullScreen) {
+    auto error = platform_init("Z8 Avire test", 1, "", false, true);
+    ASSERT_FALSE(error) << *error;
+    EXPECT_TRUE(SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    platform_shutdown();
+}
+
 // One snapshot per poll until the script's quit, with the time since the first poll.
 struct Poll {
     InputSnapshot s;

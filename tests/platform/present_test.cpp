@@ -67,7 +67,8 @@ bool no_display() {
     return driver && std::string(driver) == "x11" && !SDL_getenv("DISPLAY");
 }
 
-class PresentTest : public ::testing::Test {
+// Built once for each video driver; the suite names tell the two apart.
+class PresentFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         if (no_display()) GTEST_SKIP() << "no X display";
@@ -131,7 +132,9 @@ class PresentTest : public ::testing::Test {
     Capture capture_;
 };
 
-TEST_F(PresentTest, ShowsExactPaletteColoursLetterboxed) {
+class Z8_PRESENT_SUITE : public PresentFixture {};
+
+TEST_F(Z8_PRESENT_SUITE, ShowsExactPaletteColoursLetterboxed) {
     struct Case {
         int w, h;          // window size, 0 for the size at start
         int bar_x, bar_y;  // width of the left bar, height of the top bar
@@ -164,7 +167,7 @@ TEST_F(PresentTest, ShowsExactPaletteColoursLetterboxed) {
 }
 
 // The 3D picture (here a green clear inside a 3D viewport) shows only through colour 255.
-TEST_F(PresentTest, OverlayShowsThreeDOnlyThroughTransparentColour) {
+TEST_F(Z8_PRESENT_SUITE, OverlayShowsThreeDOnlyThroughTransparentColour) {
     bool can_resize = std::string(SDL_GetCurrentVideoDriver()) != "offscreen";
     if (can_resize) resize(1000, 480);
     const Rgb green{0, 255, 0};
@@ -188,8 +191,8 @@ TEST_F(PresentTest, OverlayShowsThreeDOnlyThroughTransparentColour) {
         }
 }
 
-TEST(WindowSize, FollowsScale) {
-    if (no_display()) GTEST_SKIP() << "no X display";
+TEST_F(Z8_PRESENT_SUITE, WindowFollowsScale) {
+    platform_shutdown();  // the fixture's window
     struct Case {
         unsigned scale;
         int w, h;
