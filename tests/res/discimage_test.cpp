@@ -418,6 +418,23 @@ TEST_F(DiscImageTest, WriteFailureNamesTheFileAndLeavesNoMarker) {
     EXPECT_EQ(left.count("A.DAT"), 1u);
 }
 
+TEST_F(DiscImageTest, LargeImagesReportProgress) {
+    // A sparse image: the large file's sectors are a hole of zeros past the directory.
+    const uint32_t length = (130u << 20) + 5;
+    IsoBuilder b;
+    b.add_file("J8MENU.DAT;1", bytes_of("marker"));
+    b.add_record(dir_record("LARGE.SMK;1", 100, length));
+    fs::path image = write_image("large.iso", b.build());
+    fs::resize_file(image, (100 + length / kSectorBytes + 1) * kSectorBytes);
+
+    auto error = unpack(image);
+    ASSERT_FALSE(error) << *error;
+    EXPECT_NE(err_.find("\nunpacked 64 of 130 MB\nunpacked 128 of 130 MB\nunpacked 2 files\n"),
+              std::string::npos)
+        << err_;
+    EXPECT_EQ(fs::file_size(cache() / "LARGE.SMK"), length);
+}
+
 TEST(FileNameFromIdentifier, CutsVersionAndOneTrailingDot) {
     struct Case {
         std::string id;
