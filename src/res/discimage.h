@@ -73,7 +73,7 @@ class DiscImage {
 
     bool raw() const { return raw_; }
 
-    // Reads `count` sectors from `first` (at most kMaxReadSectors) and gives views of their user
+    // Reads `count` sectors from `first` (cut to kMaxReadSectors) and gives views of their user
     // data in order: one view for a cooked image, one per sector for a raw one, a view of zeros
     // for a raw sector without sync. The views stay valid until the next read. On a seek or read
     // failure, including a short read at the end of the file, the error text.
@@ -100,7 +100,10 @@ std::variant<std::vector<uint8_t>, std::string> read_extent(DiscImage& image, ui
                                                             uint32_t length);
 
 // Writes every file of the image's root directory into `cache_dir`, unless the cache already
-// holds J8MENU.DAT. Nothing on success, else the message to show.
+// holds J8MENU.DAT (in any letter case). Nothing on success, else the message to show.
+// The whole directory is checked before anything is written; each file is streamed through a
+// fixed buffer into a temporary and renamed, and J8MENU.DAT comes last, so a run that stops
+// half-way is repeated at the next start. Large images print progress on stderr.
 std::optional<std::string> unpack_disc_image(const std::filesystem::path& image,
                                              const std::filesystem::path& cache_dir);
 
