@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/single.h"
 #include "platform/sys.h"
 #include "res/archive.h"
+#include "res/bytes.h"
 
 namespace z8 {
 
@@ -39,6 +41,9 @@ Single<SoundSlot>& sound_slot() {
     return slot;
 }
 
+constexpr int kMinSourceRate = 1000;
+constexpr int kMaxSourceRate = 384000;
+
 void audio_callback(void* user, Uint8* stream, int length) {
     mix_voices(*static_cast<Mixer*>(user), reinterpret_cast<int16_t*>(stream),
                static_cast<size_t>(length) / 2);
@@ -57,7 +62,8 @@ void empty_voices(Mixer& m, int voice_count, std::vector<std::shared_ptr<const S
 std::shared_ptr<const Sample> convert(const uint8_t* data, size_t bytes, SDL_AudioFormat format,
                                       int channels, int rate) {
     const size_t frame = SDL_AUDIO_BITSIZE(format) / 8 * static_cast<size_t>(std::max(channels, 0));
-    if (frame == 0 || rate <= 0) return nullptr;
+    // Beyond these rates SDL's resampler fails, or the output grows far beyond the input.
+    if (frame == 0 || rate < kMinSourceRate || rate > kMaxSourceRate) return nullptr;
     const uint64_t expected =
         static_cast<uint64_t>(bytes / frame) * kOutputRate / static_cast<uint64_t>(rate);
     std::vector<uint8_t> input(data, data + bytes);
@@ -76,6 +82,32 @@ std::shared_ptr<const Sample> convert(const uint8_t* data, size_t bytes, SDL_Aud
     SDL_FreeAudioStream(stream);
     if (sample->values.size() > expected * 2) sample->values.resize(expected * 2);
     return sample;
+}
+
+// A copy of a WAV file whose RIFF chunk sizes are cut to the bytes that are really there. SDL's
+// loader allocates what a chunk header declares before it reads, so a damaged size could ask for
+// gigabytes; a cut chunk loads as the truncated file it is.
+std::vector<uint8_t> bounded_wav(std::span<const uint8_t> bytes) {
+    std::vector<uint8_t> f(bytes.begin(), bytes.end());
+    size_t first = 0;  // SDL also takes a file that starts with "WAVE", without the RIFF header
+    if (f.size() >= 12 && std::memcmp(f.data(), "RIFF", 4) == 0)
+        first = 12;
+    else if (f.size() >= 4 && std::memcmp(f.data(), "WAVE", 4) == 0)
+        first = 4;
+    else
+        return f;
+    auto clamp_size = [&](size_t at, size_t room) {
+        const uint32_t declared = ByteCursor::get_u32(f, at + 4);
+        const auto size = static_cast<uint32_t>(std::min<size_t>(declared, room));
+        put_u32(&f[at + 4], size);
+        return size_t{size};
+    };
+    if (first == 12) clamp_size(0, f.size() - 8);
+    for (size_t at = first; at + 8 <= f.size();) {
+        const size_t size = clamp_size(at, f.size() - at - 8);
+        at += 8 + size + (size & 1);
+    }
+    return f;
 }
 
 // Step 3 of choosing a voice: the first free one, else the idle one of lowest priority.
@@ -100,7 +132,8 @@ const CacheEntry* find_or_load(SoundSystem& s, std::string_view name) {
         std::fprintf(stderr, "sound: %.*s not found\n", static_cast<int>(name.size()), name.data());
         return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    const std::vector<uint8_t> file = bounded_wav(*bytes);
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
     SDL_AudioSpec spec{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;

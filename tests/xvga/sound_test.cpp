@@ -173,6 +173,10 @@ class SoundSystemTest : public ::testing::Test {
         files.push_back({"MOTOR.WAV", demo::write_wav(long_tone, 22050, 2)});
         files.push_back({"low8.wav", demo::write_wav(tone(11025, 1, 8192), 11025, 1, 8)});
         files.push_back({"broken.wav", {'R', 'I', 'F', 'F', 1, 2, 3}});
+        auto huge = demo::write_wav(tone(1000, 2, 1000), 22050, 2);
+        huge[40] = huge[41] = huge[42] = huge[43] = 0x7F;  // the data chunk claims 2 GB
+        files.push_back({"huge.wav", huge});
+        files.push_back({"slow.wav", demo::write_wav(tone(1000, 1, 1000), 500, 1)});
         for (int i = 0; i < 70; ++i)
             files.push_back(
                 {"s" + std::to_string(i) + ".wav", demo::write_wav(tone(64, 1, 500), 22050, 1)});
@@ -255,6 +259,18 @@ TEST_F(SoundSystemTest, FailuresAreReportedOnce) {
         EXPECT_EQ(err.rfind(c.message_start, 0), 0u) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+}
+
+TEST_F(SoundSystemTest, DamagedSizesAndOddRates) {
+    // A chunk size beyond the file loads what is there instead of asking for gigabytes.
+    const int h = play_sound("huge.wav", 0, false, 0, false);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(sound_voice(h)->sample->frames(), 1000u);
+    // A rate the resampler cannot take is not played.
+    EXPECT_EQ(play_sound("slow.wav", 0, false, 0, false), -1);
+    EXPECT_EQ(play_pcm(std::vector<int16_t>(100), 1, 999, 0), -1);
+    EXPECT_EQ(play_pcm(std::vector<int16_t>(100), 1, 384001, 0), -1);
+    EXPECT_GE(play_pcm(std::vector<int16_t>(100), 1, 1000, 0), 0);
 }
 
 TEST_F(SoundSystemTest, VolumeAndFrequencyLimits) {

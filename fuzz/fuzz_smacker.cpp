@@ -1,0 +1,21 @@
+// Fuzzes the Smacker decoder: opening, every frame (video and palette) and the audio track.
+// Checks that the picture keeps its size and that decoding ends within the frame count.
+#include <cstdlib>
+
+#include "res/smacker.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto movie = z8::open_smacker(std::span<const uint8_t>(data, size));
+    if (!movie) return 0;
+    const size_t pixels = static_cast<size_t>(movie->width) * static_cast<size_t>(movie->height);
+    if (auto audio = z8::decode_audio(*movie)) {
+        if (audio->samples.size() > z8::kSmackerMaxAudioValues) std::abort();
+        if (audio->channels != 1 && audio->channels != 2) std::abort();
+    }
+    int frames = 0;
+    while (z8::decode_next_frame(*movie)) {
+        if (++frames > movie->frame_count || movie->frame.size() != pixels) std::abort();
+    }
+    if (z8::decode_next_frame(*movie)) std::abort();
+    return 0;
+}
