@@ -21,24 +21,27 @@ void parse_directory(z8::Bytes dir) {
     if (auto* files = std::get_if<std::vector<z8::DiscFile>>(&parsed)) check_files(*files);
 }
 
-// The image held in memory, read the way the unpacking reads a file.
-void parse_image(z8::Bytes image) {
-    const bool raw = z8::has_sync_pattern(image);
+// An image whose sector 16 onwards is the fuzz input (the first 16 sectors are zeros, so small
+// inputs reach the descriptor), read the way the unpacking reads the file.
+void parse_image(z8::Bytes input, bool raw) {
     const size_t sector_bytes = raw ? z8::kRawSectorBytes : z8::kSectorBytes;
+    std::vector<uint8_t> image(z8::kVolumeDescriptorSector * sector_bytes, 0);
+    image.insert(image.end(), input.begin(), input.end());
     auto user_data = [&](uint64_t n) -> std::optional<z8::Bytes> {
         if (n >= image.size() / sector_bytes) return std::nullopt;
-        return z8::sector_user_data(image.subspan(n * sector_bytes, sector_bytes), raw);
+        z8::Bytes data = z8::sector_user_data(
+            z8::Bytes(image).subspan(static_cast<size_t>(n) * sector_bytes, sector_bytes), raw);
+        static const std::vector<uint8_t> kZeros(z8::kSectorBytes, 0);
+        return data.empty() ? z8::Bytes(kZeros) : data;
     };
     auto pvd = user_data(z8::kVolumeDescriptorSector);
     if (!pvd) return;
-    std::vector<uint8_t> zeros(z8::kSectorBytes, 0);
-    auto root = z8::parse_volume_descriptor(pvd->empty() ? z8::Bytes(zeros) : *pvd);
+    auto root = z8::parse_volume_descriptor(*pvd);
     if (!root || root->length > z8::kMaxRootDirectoryBytes) return;
     std::vector<uint8_t> dir;
     for (uint64_t n = root->sector; dir.size() < root->length; ++n) {
         auto data = user_data(n);
         if (!data) return;
-        if (data->empty()) data = z8::Bytes(zeros);
         size_t take = std::min<size_t>(z8::kSectorBytes, root->length - dir.size());
         dir.insert(dir.end(), data->begin(), data->begin() + static_cast<std::ptrdiff_t>(take));
     }
@@ -50,11 +53,12 @@ void parse_image(z8::Bytes image) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     z8::Bytes rest(data + 1, size - 1);
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
         case 0:
-            parse_image(rest);
-            break;
         case 1:
+            parse_image(rest, data[0] % 4 == 1);
+            break;
+        case 2:
             parse_directory(rest);
             break;
         default: {
