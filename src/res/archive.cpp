@@ -31,10 +31,16 @@ bool is_plain_name(std::string_view name) {
 std::optional<std::vector<uint8_t>> read_whole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
+    // One read of the size the system reports, then whatever more there is (a file that grew,
+    // or one whose size cannot be told).
     std::vector<uint8_t> bytes;
     std::error_code ec;
     uintmax_t size = fs::file_size(path, ec);
-    if (!ec) bytes.reserve(static_cast<size_t>(size));
+    if (!ec && size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+    }
     char buffer[1 << 16];
     while (in) {
         in.read(buffer, sizeof buffer);
