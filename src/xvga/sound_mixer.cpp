@@ -17,34 +17,40 @@ void mix_voices(Mixer& mixer, int16_t* out, size_t n) noexcept {
         if (!voice.playing || !voice.sample) continue;
         // Our own reference for the length of this voice's mixing.
         const std::shared_ptr<const Sample> keep = voice.sample;
-        const int16_t* s = keep->values.data();
+        const int16_t* __restrict s = keep->values.data();
         const size_t length = keep->frames();
         const double gain = voice.volume >= -9999 ? std::pow(10.0, voice.volume / 2000.0) : 0.0;
         const double step = voice.freq >= 1 && voice.base_freq >= 1
                                 ? static_cast<double>(voice.freq) / voice.base_freq
                                 : 1.0;
+        const auto end = static_cast<double>(length);
+        const auto last = static_cast<int64_t>(length) - 1;
+        const bool looping = voice.looping;
+        const int64_t after_last = looping ? 0 : last;  // the frame that follows the last one
         double position = voice.position;
-        for (size_t f = 0; f < frames; ++f) {
-            if (position >= static_cast<double>(length)) {
-                if (length == 0 || !voice.looping) {
+        int16_t* __restrict o = out;
+        int16_t* const o_end = out + 2 * frames;
+        while (o != o_end) {
+            if (position >= end) {
+                if (length == 0 || !looping) {
                     voice.playing = false;
                     break;
                 }
-                position -= static_cast<double>(length);
-                if (position >= static_cast<double>(length)) position = 0;
+                position -= end;
+                if (position >= end) position = 0;
             }
-            const auto i = static_cast<size_t>(position);
-            const double fraction = position - static_cast<double>(i);
-            size_t j = i + 1;
-            if (j >= length) j = voice.looping ? 0 : i;
-            for (size_t c = 0; c < 2; ++c) {
-                const double a = s[2 * i + c];
-                const double b = s[2 * j + c];
-                const auto value = static_cast<int32_t>(((b - a) * fraction + a) * gain);
-                const int32_t sum = out[2 * f + c] + value;
-                out[2 * f + c] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
+            // Up to the end of the sample without the wrap test.
+            for (; o != o_end && position < end; o += 2, position += step) {
+                const auto i = static_cast<int64_t>(position);
+                const double fraction = position - static_cast<double>(i);
+                const int64_t j = i < last ? i + 1 : after_last;
+                for (int c = 0; c < 2; ++c) {
+                    const double a = s[2 * i + c];
+                    const double b = s[2 * j + c];
+                    const auto value = static_cast<int32_t>(((b - a) * fraction + a) * gain);
+                    o[c] = static_cast<int16_t>(std::clamp(o[c] + value, -32768, 32767));
+                }
             }
-            position += step;
         }
         voice.position = position;
     }
