@@ -39,6 +39,48 @@ std::vector<uint8_t> palette_movie(const std::vector<std::vector<uint8_t>>& chun
     return f;
 }
 
+// Bits least significant first, as the format stores them.
+struct Bits {
+    std::vector<uint8_t> bytes;
+    int used = 8;
+    Bits& put(uint32_t v, int n) {
+        for (int i = 0; i < n; ++i, ++used) {
+            if (used == 8) {
+                bytes.push_back(0);
+                used = 0;
+            }
+            if ((v >> i) & 1) bytes.back() |= static_cast<uint8_t>(1 << used);
+        }
+        return *this;
+    }
+};
+
+// A 4x4 movie of one frame that holds one track-0 audio chunk (after its 4-byte length).
+std::vector<uint8_t> audio_movie(uint32_t audio_info, const std::vector<uint8_t>& chunk) {
+    std::vector<uint8_t> f(104 + 5, 0);
+    std::memcpy(f.data(), "SMK2", 4);
+    put32(f, 4, 4);
+    put32(f, 8, 4);
+    put32(f, 12, 1);
+    put32(f, 72, audio_info);
+    std::vector<uint8_t> data(4);
+    put32(data, 0, static_cast<uint32_t>(chunk.size() + 4));
+    data.insert(data.end(), chunk.begin(), chunk.end());
+    data.resize((data.size() + 3) & ~size_t{3}, 0);
+    put32(f, 104, static_cast<uint32_t>(data.size()));
+    f[108] = 2;
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+}
+
+std::vector<int16_t> audio_of(const std::vector<uint8_t>& file) {
+    auto m = open_smacker(file);
+    EXPECT_TRUE(m);
+    auto a = decode_audio(*m);
+    EXPECT_TRUE(a);
+    return a ? a->samples : std::vector<int16_t>{};
+}
+
 std::array<uint8_t, 3> colour(const SmackerMovie& m, int i) {
     return {m.palette[i * 3], m.palette[i * 3 + 1], m.palette[i * 3 + 2]};
 }
@@ -100,6 +142,8 @@ TEST(Smacker, PaletteCommands) {
     }));
     ASSERT_TRUE(m);
     ASSERT_TRUE(decode_next_frame(*m));
+    // Without any video tree every block is kind 0 with colour 0 (ffmpeg refuses such files).
+    EXPECT_EQ(m->frame, std::vector<uint8_t>(16, 0));
     EXPECT_EQ(colour(*m, 0), (std::array<uint8_t, 3>{252, 252, 252}));
     EXPECT_EQ(colour(*m, 1), (std::array<uint8_t, 3>{4, 8, 12}));
     EXPECT_EQ(colour(*m, 2), (std::array<uint8_t, 3>{0, 0, 0}));
@@ -165,6 +209,54 @@ TEST(Smacker, AudioTracks) {
         // Without the track's "has data" bit there is no sound, chunks or not.
         put32(file, 72, m->audio_info[0] & ~(1u << 30));
         EXPECT_FALSE(decode_audio(*open_smacker(file)));
+    }
+}
+
+TEST(Smacker, CompressedAudioEdgeCases) {
+    constexpr uint32_t kCompressed16 = (1u << 31) | (1u << 30) | (1u << 29) | 22050;
+    constexpr uint32_t kCompressed8 = (1u << 31) | (1u << 30) | 11025;
+    // Absent trees (presence bit 0) decode every delta as 0; the start value is byte-swapped.
+    Bits absent;
+    absent.put(1, 1).put(0, 1).put(1, 1).put(0, 1).put(0, 1).put(0x12, 8).put(0x34, 8);
+    std::vector<uint8_t> chunk = {8, 0, 0, 0};
+    chunk.insert(chunk.end(), absent.bytes.begin(), absent.bytes.end());
+    EXPECT_EQ(audio_of(audio_movie(kCompressed16, chunk)), std::vector<int16_t>(4, 0x1234));
+
+    // A byte tree deeper than 27 levels, down to the limit of 33 where a node is a leaf without
+    // its flag bit: node d has leaf d + 1 on its 0 side and goes on on its 1 side.
+    Bits deep;
+    deep.put(1, 1).put(0, 1).put(0, 1).put(1, 1);  // data, mono, 8 bits, tree present
+    for (int d = 0; d < 33; ++d) {
+        deep.put(1, 1);
+        if (d < 32) deep.put(0, 1);  // the 0 side of node 32 is at depth 33: no flag bit
+        deep.put(d + 1, 8);
+    }
+    deep.put(99, 8).put(0, 1);               // the leaf at depth 33, the closing bit
+    deep.put(10, 8);                         // start value
+    deep.put(~0u, 33);                       // 99
+    deep.put(0, 1);                          // 1
+    deep.put((1u << 29) - 1, 29).put(0, 1);  // 30
+    chunk = {4, 0, 0, 0};
+    chunk.insert(chunk.end(), deep.bytes.begin(), deep.bytes.end());
+    std::vector<int16_t> want;
+    for (int v : {10, 109, 110, 140}) want.push_back(static_cast<int16_t>((v << 8) ^ 0x8000));
+    EXPECT_EQ(audio_of(audio_movie(kCompressed8, chunk)), want);
+
+    // A chunk without data gives no samples; an unpacked size past the bits reads zeros.
+    EXPECT_TRUE(audio_of(audio_movie(kCompressed8, {200, 0, 0, 0, 0})).empty());
+    const auto tail = audio_of(audio_movie(kCompressed16, {0, 1, 0, 0, 0x05}));
+    EXPECT_EQ(tail, std::vector<int16_t>(128, 0));
+}
+
+TEST(Smacker, TreeSizeFieldsAreNotUsed) {
+    const auto frames = demo::pattern_frames(11, 24, 16, 3);
+    auto file = demo::write_smk({24, 16, 100, false}, frames);
+    for (size_t at = 56; at < 72; at += 4) put32(file, at, 0);
+    auto m = open_smacker(file);
+    ASSERT_TRUE(m);
+    for (const auto& f : frames) {
+        ASSERT_TRUE(decode_next_frame(*m));
+        EXPECT_EQ(m->frame, f.pixels);
     }
 }
 
