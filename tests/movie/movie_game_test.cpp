@@ -35,10 +35,13 @@ TEST(MovieInGame, IntroPlaysWithSoundAndEscapeSkipsIt) {
     test::write_file(dir / "script.txt",
                      "wait 1200\nshot " + (dir / "mid.png").string() + "\nkey escape\nwait 400\n" +
                          "shot " + (dir / "after.png").string() + "\nkey escape\nwait 300\nquit\n");
-    const std::string command = "cd " + dir.path().string() +
-                                " && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw " +
-                                "timeout 60 xvfb-run -a " + Z8_GAME_BINARY +
-                                " --data disc --save save --script script.txt" + " > log.txt 2>&1";
+    // Under X the sanitised game reports 112 bytes kept by the X and GL libraries; leaks are not
+    // what this test is about.
+    const std::string command =
+        "cd " + dir.path().string() +
+        " && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw ASAN_OPTIONS=detect_leaks=0 " +
+        "timeout 60 xvfb-run -a " + Z8_GAME_BINARY +
+        " --data disc --save save --script script.txt > log.txt 2>&1";
     ASSERT_TRUE(run(command)) << test::read_text(dir / "log.txt");
 
     // The intro as ffmpeg sees it: 320x200 indices per frame, followed by 1024 palette bytes.
