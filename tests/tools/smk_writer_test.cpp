@@ -53,8 +53,17 @@ TEST(SmkWriterAgainstFfmpeg, SameIndicesAndSamples) {
             audio.rate = c.rate;
             audio.samples = pattern_sound(c.seed, static_cast<size_t>(c.rate) / 5, c.channels);
         }
+        SmkStats stats;
         const auto file = write_smk({c.width, c.height, c.rate_field, false}, frames,
-                                    c.channels ? &audio : nullptr);
+                                    c.channels ? &audio : nullptr, &stats);
+        if (c.width >= 32) {  // big enough for every kind of block and escape
+            for (uint64_t n : stats.blocks) EXPECT_GT(n, 0u);
+            for (uint64_t n : stats.escapes) EXPECT_GT(n, 0u);
+        }
+        EXPECT_GT(stats.palette_skips, 0u);
+        EXPECT_GT(stats.palette_copies, 0u);
+        EXPECT_GT(stats.palette_colours, 0u);
+        EXPECT_EQ(stats.audio_chunks, c.channels ? frames.size() : 0u);
         const auto movie_path = dir / "m.smk";
         test::write_bytes(movie_path, file);
 

@@ -271,7 +271,7 @@ struct Block {
 // Symbols of one frame's video, in the order they are written.
 std::vector<Symbol> code_video(VideoCoder& coder, int width, int height,
                                const std::vector<uint8_t>& pixels,
-                               const std::vector<uint8_t>* previous) {
+                               const std::vector<uint8_t>* previous, SmkStats& stats) {
     coder.new_frame();
     const int bw = width / 4, bh = height / 4;
     std::vector<Block> blocks;
@@ -290,6 +290,7 @@ std::vector<Symbol> code_video(VideoCoder& coder, int width, int height,
                 }
             }
             b.kind = same ? 2 : colours.size() == 1 ? 3 : colours.size() == 2 ? 0 : 1;
+            ++stats.blocks[b.kind];
             blocks.push_back(b);
         }
     }
@@ -341,7 +342,7 @@ std::array<uint8_t, 768> six_bit(const std::array<uint8_t, 768>& rgb) {
 // Palette chunk turning `old` into `now` (both 6-bit): skips, copies from the old palette and
 // new colours, covering all 256 entries; padded to whole 4-byte units.
 std::vector<uint8_t> palette_chunk(const std::array<uint8_t, 768>& old,
-                                   const std::array<uint8_t, 768>& now) {
+                                   const std::array<uint8_t, 768>& now, SmkStats& stats) {
     auto same = [&](int a, int b) { return std::memcmp(&now[a * 3], &old[b * 3], 3) == 0; };
     std::vector<uint8_t> cmd;
     int i = 0;
@@ -350,6 +351,7 @@ std::vector<uint8_t> palette_chunk(const std::array<uint8_t, 768>& old,
             int n = 1;
             while (i + n < 256 && n < 128 && same(i + n, i + n)) ++n;
             cmd.push_back(static_cast<uint8_t>(0x80 | (n - 1)));
+            ++stats.palette_skips;
             i += n;
             continue;
         }
@@ -365,9 +367,11 @@ std::vector<uint8_t> palette_chunk(const std::array<uint8_t, 768>& old,
         if (best > 0) {
             cmd.push_back(static_cast<uint8_t>(0x40 | (best - 1)));
             cmd.push_back(static_cast<uint8_t>(best_source));
+            ++stats.palette_copies;
             i += best;
         } else {
             cmd.insert(cmd.end(), &now[i * 3], &now[i * 3] + 3);
+            ++stats.palette_colours;
             ++i;
         }
     }
@@ -455,7 +459,8 @@ std::vector<uint8_t> audio_chunk(const SmkAudio& a, const int16_t* values, size_
 }  // namespace
 
 std::vector<uint8_t> write_smk(const SmkOptions& o, const std::vector<SmkFrame>& input,
-                               const SmkAudio* audio) {
+                               const SmkAudio* audio, SmkStats* stats_out) {
+    SmkStats stats;
     const size_t pixels = static_cast<size_t>(o.width) * static_cast<size_t>(o.height);
     for (const SmkFrame& f : input)
         if (f.pixels.size() != pixels) throw std::invalid_argument("smk: frame of the wrong size");
@@ -470,7 +475,7 @@ std::vector<uint8_t> write_smk(const SmkOptions& o, const std::vector<SmkFrame>&
     std::vector<std::vector<Symbol>> video(n);
     for (size_t f = 0; f < n; ++f)
         video[f] = code_video(coder, o.width, o.height, frames[f]->pixels,
-                              f ? &frames[f - 1]->pixels : nullptr);
+                              f ? &frames[f - 1]->pixels : nullptr, stats);
     coder.build_trees();
     BitWriter tree_bits;
     coder.write_trees(tree_bits);
@@ -485,7 +490,7 @@ std::vector<uint8_t> write_smk(const SmkOptions& o, const std::vector<SmkFrame>&
         const std::array<uint8_t, 768> now = six_bit(frames[f]->palette);
         if (f == 0 || now != previous) {
             types[f] |= 1;
-            d = palette_chunk(previous, now);
+            d = palette_chunk(previous, now, stats);
             previous = now;
         }
         if (has_audio && f < input.size()) {
@@ -499,6 +504,7 @@ std::vector<uint8_t> write_smk(const SmkOptions& o, const std::vector<SmkFrame>&
                 append_u32le(d, static_cast<uint32_t>(chunk.size() + 4));
                 d.insert(d.end(), chunk.begin(), chunk.end());
                 largest_audio = std::max(largest_audio, static_cast<uint32_t>(chunk.size()));
+                ++stats.audio_chunks;
             }
         }
         BitWriter w;
@@ -529,6 +535,9 @@ std::vector<uint8_t> write_smk(const SmkOptions& o, const std::vector<SmkFrame>&
     out.insert(out.end(), types.begin(), types.end());
     out.insert(out.end(), trees.begin(), trees.end());
     for (const auto& d : data) out.insert(out.end(), d.begin(), d.end());
+    for (const BigStream& st : coder.streams)
+        for (int i = 0; i < 3; ++i) stats.escapes[i] += st.escape_uses[i];
+    if (stats_out) *stats_out = stats;
     return out;
 }
 

@@ -30,8 +30,16 @@ struct SmkOptions {
     bool ring_frame = false;
 };
 
+// What the writer used, so that tests can tell every part of the format was exercised.
+struct SmkStats {
+    std::array<uint64_t, 4> blocks{};  // two-colour, full, unchanged, solid
+    uint64_t palette_skips = 0, palette_copies = 0, palette_colours = 0;
+    std::array<uint64_t, 3> escapes{};  // values coded as "recent value" i
+    uint64_t audio_chunks = 0;
+};
+
 // The whole file. With no audio (or no samples) the file has no audio track.
 std::vector<uint8_t> write_smk(const SmkOptions& options, const std::vector<SmkFrame>& frames,
-                               const SmkAudio* audio = nullptr);
+                               const SmkAudio* audio = nullptr, SmkStats* stats = nullptr);
 
 }  // namespace z8::demo
