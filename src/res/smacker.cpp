@@ -245,9 +245,9 @@ void decode_video(SmackerMovie& m, const uint8_t* data, size_t size) {
     }
 }
 
-void append_audio_chunk(const uint8_t* data, size_t size, uint32_t info,
+void append_audio_chunk(const uint8_t* data, size_t size, uint32_t info, size_t max_values,
                         std::vector<int16_t>& out) {
-    const size_t room = kSmackerMaxAudioValues - out.size();
+    const size_t room = max_values - out.size();
     if (!(info & kAudioCompressed)) {
         if (info & kAudio16Bit) {
             const size_t n = std::min(size / 2, room);
@@ -389,7 +389,8 @@ bool decode_next_frame(SmackerMovie& m) {
     return true;
 }
 
-std::optional<MovieAudio> decode_audio(const SmackerMovie& m) {
+std::optional<MovieAudio> decode_audio(const SmackerMovie& m, size_t max_values) {
+    max_values = std::min(max_values, kSmackerMaxAudioValues);
     const uint32_t info = m.audio_info[0];
     if (!(info & kAudioPresent)) return std::nullopt;
     MovieAudio audio;
@@ -411,8 +412,8 @@ std::optional<MovieAudio> decode_audio(const SmackerMovie& m) {
         if (!(type & 2) || end - p < 4) continue;
         const uint32_t length = ByteCursor::get_u32(Bytes(p, 4), 0);
         if (length < 4 || length > static_cast<size_t>(end - p)) continue;
-        append_audio_chunk(p + 4, length - 4, info, audio.samples);
-        if (audio.samples.size() >= kSmackerMaxAudioValues) break;
+        append_audio_chunk(p + 4, length - 4, info, max_values, audio.samples);
+        if (audio.samples.size() >= max_values) break;
     }
     return audio;
 }

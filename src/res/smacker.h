@@ -79,7 +79,9 @@ std::optional<SmackerMovie> open_smacker(std::span<const uint8_t> bytes);
 // when the frame is damaged (and from then on).
 bool decode_next_frame(SmackerMovie& movie);
 
-// The whole first audio track, or nothing when the file says it has none.
-std::optional<MovieAudio> decode_audio(const SmackerMovie& movie);
+// The whole first audio track (at most max_values values), or nothing when the file says it has
+// none.
+std::optional<MovieAudio> decode_audio(const SmackerMovie& movie,
+                                       size_t max_values = kSmackerMaxAudioValues);
 
 }  // namespace z8

@@ -246,6 +246,9 @@ TEST(Smacker, CompressedAudioEdgeCases) {
     EXPECT_TRUE(audio_of(audio_movie(kCompressed8, {200, 0, 0, 0, 0})).empty());
     const auto tail = audio_of(audio_movie(kCompressed16, {0, 1, 0, 0, 0x05}));
     EXPECT_EQ(tail, std::vector<int16_t>(128, 0));
+    // A size that asks for 2^31 values delivers no more than the limit.
+    auto huge = open_smacker(audio_movie(kCompressed16, {0xFF, 0xFF, 0xFF, 0xFF, 0x05}));
+    EXPECT_EQ(decode_audio(*huge, 1000)->samples.size(), 1000u);
 }
 
 TEST(Smacker, TreeSizeFieldsAreNotUsed) {
