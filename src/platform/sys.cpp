@@ -9,8 +9,40 @@
 #include "platform/gl.h"
 #include "platform/platform_state.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define Z8_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Z8_LSAN 1
+#endif
+#endif
+#ifdef Z8_LSAN
+#include <dlfcn.h>
+#include <sanitizer/lsan_interface.h>
+
+// SDL keeps a D-Bus connection whose buffers D-Bus frees only at its own shutdown, which SDL
+// 2.26 never calls, and Mesa's software driver keeps a few bytes per X display; the leak
+// checker is not to count them. Both libraries stay loaded (see platform_init) so that the
+// checker can still tell where those bytes came from.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
+}
+#endif
+
 namespace z8 {
 namespace {
+
+// Allocations made while one lives are meant to last until the process ends.
+struct KeptForTheProcess {
+#ifdef Z8_LSAN
+    KeptForTheProcess() {
+        __lsan_disable();
+    }
+    ~KeptForTheProcess() {
+        __lsan_enable();
+    }
+#endif
+};
 
 RgbImageWriter g_glshot_writer;
 
@@ -111,6 +143,15 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
                                          bool fullscreen) {
     auto p = platform_slot().lock();
     if (p->sdl) fatal("platform_init called twice");
+#ifdef Z8_LSAN
+    static const bool libraries_kept = [] {
+        for (const char* library :
+             {"libdbus-1.so.3", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+            dlopen(library, RTLD_LAZY | RTLD_NODELETE);
+        return true;
+    }();
+    (void)libraries_kept;
+#endif
     if (SDL_Init(0) != 0) return std::string(SDL_GetError());
     if (headless) {
         SDL_Quit();
@@ -137,7 +178,10 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
     // The GL table is loaded once per process and outlives the window, so the GL library must
     // stay loaded when SDL lets its window go: one reference to it is never given back.
     static bool gl_library_kept = false;
-    if (!gl_library_kept) gl_library_kept = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!gl_library_kept) {
+        KeptForTheProcess kept;  // the leak checker is told that this is on purpose
+        gl_library_kept = SDL_GL_LoadLibrary(nullptr) == 0;
+    }
     p->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  s * kScreenW, s * kScreenH, flags);
     if (!p->window) return fail(SDL_GetError());
