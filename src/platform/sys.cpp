@@ -179,7 +179,8 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
     // stay loaded when SDL lets its window go: one reference to it is never given back.
     static bool gl_library_kept = false;
     if (!gl_library_kept) {
-        KeptForTheProcess kept;  // the leak checker is told that this is on purpose
+        [[maybe_unused]] KeptForTheProcess
+            kept;  // the leak checker is told that this is on purpose
         gl_library_kept = SDL_GL_LoadLibrary(nullptr) == 0;
     }
     p->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
