@@ -131,7 +131,20 @@ using RgbImageWriter = std::function<void(const std::string& path, std::span<con
                                           int width, int height)>;
 void set_glshot_writer(RgbImageWriter writer);
 
-// Reads a test script (called by platform_init when a script path is given).
+// Reads a test script (called by platform_init when a script path is given). A script is UTF-8
+// text, one command a line; empty lines and lines beginning with "#" are skipped. Lines run from
+// the first poll_input on, each as soon as the previous one allows:
+//   key [alt+]NAME   press and release a key (Alt stays "held" for key_held(18) until the next
+//                    key line without alt+); the next line runs 50 ms later
+//   wait MS          the next line runs MS milliseconds later
+//   hold NAME MS     key_held reports the key as down for MS milliseconds (at most 4 at once)
+//   text TEXT        type TEXT (Latin-1 characters reach InputSnapshot::text)
+//   click X Y        left click at window position (X, Y); the next line runs 50 ms later
+//   shot FILE        write the indexed screen as PNG (the screenshot handler)
+//   glshot FILE      write the window's picture as PNG at the next finished frame
+//   quit             close the window
+// NAME: up, down, left, right, enter, space, tab, escape, backspace, f1..f12, or a word whose
+// first character is the key (a, 1, ...). Unknown commands and names are ignored.
 void load_script(const std::string& path);
 
 // Windows virtual-key code to SDL scancode, 0 when the key has none.

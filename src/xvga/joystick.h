@@ -40,7 +40,8 @@ void update_joystick_inputs();
 void set_joystick_input_code(int n, int input, int32_t code);
 bool joystick_input_active(int32_t code);
 JoystickPosition get_joystick_position(int n, int x_range, int y_range);
-// Closes the opened joysticks and resets the state (before platform_shutdown).
+// Closes the opened joysticks and resets the state. Call it before platform_shutdown, which
+// lets SDL's joysticks go.
 void close_joysticks();
 
 }  // namespace z8
