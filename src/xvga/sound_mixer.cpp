@@ -2,10 +2,28 @@
 // saturated sums. Runs on SDL's audio thread; allocates nothing and waits only for the lock.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "xvga/sound.h"
 
 namespace z8 {
+
+namespace {
+
+// The two 16-bit values of a stereo frame as one 32-bit word, and back.
+inline int32_t load_pair(const int16_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void store_pair(int16_t* p, int32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+}  // namespace
 
 void mix_voices(Mixer& mixer, int16_t* out, size_t n) noexcept {
     std::fill(out, out + n, int16_t{0});
@@ -28,6 +46,9 @@ void mix_voices(Mixer& mixer, int16_t* out, size_t n) noexcept {
         const bool looping = voice.looping;
         const int64_t after_last = looping ? 0 : last;  // the frame that follows the last one
         double position = voice.position;
+#if defined(__SSE2__)
+        const __m128d gain2 = _mm_set1_pd(gain);
+#endif
         int16_t* __restrict o = out;
         int16_t* const o_end = out + 2 * frames;
         while (o != o_end) {
@@ -44,12 +65,28 @@ void mix_voices(Mixer& mixer, int16_t* out, size_t n) noexcept {
                 const auto i = static_cast<int64_t>(position);
                 const double fraction = position - static_cast<double>(i);
                 const int64_t j = i < last ? i + 1 : after_last;
+#if defined(__SSE2__)
+                // Both channels at once; packing to 16 bits saturates the sums.
+                const __m128i pair_a = _mm_cvtsi32_si128(load_pair(s + 2 * i));
+                const __m128i pair_b = _mm_cvtsi32_si128(load_pair(s + 2 * j));
+                const __m128d a =
+                    _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(pair_a, pair_a), 16));
+                const __m128d b =
+                    _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(pair_b, pair_b), 16));
+                const __m128d v = _mm_mul_pd(
+                    _mm_add_pd(_mm_mul_pd(_mm_sub_pd(b, a), _mm_set1_pd(fraction)), a), gain2);
+                const __m128i pair_o = _mm_cvtsi32_si128(load_pair(o));
+                const __m128i sum = _mm_add_epi32(
+                    _mm_srai_epi32(_mm_unpacklo_epi16(pair_o, pair_o), 16), _mm_cvttpd_epi32(v));
+                store_pair(o, _mm_cvtsi128_si32(_mm_packs_epi32(sum, sum)));
+#else
                 for (int c = 0; c < 2; ++c) {
                     const double a = s[2 * i + c];
                     const double b = s[2 * j + c];
                     const auto value = static_cast<int32_t>(((b - a) * fraction + a) * gain);
                     o[c] = static_cast<int16_t>(std::clamp(o[c] + value, -32768, 32767));
                 }
+#endif
             }
         }
         voice.position = position;
