@@ -114,6 +114,17 @@ class PresentFixture : public ::testing::Test {
             SDL_Delay(20);
         }
         ASSERT_EQ(drawable_size(), std::pair(w, h));
+        settle();
+    }
+
+    // GL's surface follows the window a frame or two after SDL reports the new size.
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            InputSnapshot input;
+            poll_input(input);
+            present_screen(picture_.pixels, picture_.palette);
+            SDL_Delay(20);
+        }
     }
 
     void expect_picture(const Capture& c) {
