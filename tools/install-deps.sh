@@ -10,7 +10,7 @@ packages=(
   # fuzzing with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
   clang libclang-rt-14-dev
   # OpenGL through Mesa, also without a display (offscreen) or in a virtual one (xvfb-run)
-  libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 xvfb xauth
+  libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 xvfb xauth libxtst6
   # a free heavy sans-serif for the menus' text
   fonts-lato fontconfig
   # peers and generators used by the demo disc and the tests

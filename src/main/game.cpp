@@ -17,6 +17,7 @@
 #include "xvga/font.h"
 #include "xvga/game_context.h"
 #include "xvga/inifile.h"
+#include "xvga/joystick.h"
 #include "xvga/sound.h"
 
 namespace z8 {
@@ -151,6 +152,7 @@ int run(const std::vector<std::string>& args) {
 
     unload_fonts();
     shutdown_sound();
+    close_joysticks();
     platform_shutdown();
     menu.reset();
     return exit_code;
