@@ -86,6 +86,10 @@ fs::path disc_cache_dir() {
 
 std::vector<fs::path> cd_mount_points() {
     std::vector<fs::path> roots;
+#ifdef _WIN32
+    for (char drive = 'D'; drive <= 'Z'; ++drive) roots.push_back(std::string{drive, ':', '\\'});
+    return roots;
+#endif
     auto add_children = [&](const fs::path& parent) {
         if (auto entries = list_sorted(parent)) {
             for (const auto& e : *entries) {

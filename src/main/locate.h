@@ -20,7 +20,8 @@ struct SearchPlaces {
 
 SearchPlaces default_search_places();
 
-// The optical-media mount points of systems without drive letters, in a fixed order.
+// Where a CD may be: the drive roots D: to Z:, or, on systems without drive letters, the usual
+// optical-media mount points in a fixed order.
 std::vector<std::filesystem::path> cd_mount_points();
 
 bool has_image_extension(const std::filesystem::path& p);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr size_t kHeaderBytes = 128;
 constexpr size_t kPaletteTrailerBytes = 769;  // marker byte + 768 palette bytes
-constexpr size_t kMinFileBytes = kHeaderBytes + kPaletteTrailerBytes + 1;
+constexpr size_t kMinFileBytes = kHeaderBytes + kPaletteTrailerBytes;  // 897: no pixel data
 constexpr uint8_t kManufacturer = 10;
 constexpr uint8_t kRunLengthEncoded = 1;
 constexpr uint8_t kPaletteMarker = 12;

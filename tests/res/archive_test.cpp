@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "res/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace z8 {
 namespace {

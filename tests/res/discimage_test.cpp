@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "demo/raw_image.h"
-#include "res/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace z8 {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "res/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace z8 {
 namespace {
@@ -51,7 +51,6 @@ TEST(DecodePcx, RejectsUnsupportedHeaders) {
         Header header;
         size_t data_bytes;
     } cases[] = {
-        {"896 bytes", {}, 0},
         {"manufacturer", {.manufacturer = 11}, 1},
         {"bits per pixel", {.bits = 4}, 1},
         {"planes", {.planes = 3}, 1},
@@ -65,6 +64,10 @@ TEST(DecodePcx, RejectsUnsupportedHeaders) {
         auto file = pcx(c.header, std::vector<uint8_t>(c.data_bytes, 0));
         EXPECT_FALSE(decode_pcx(file)) << c.what;
     }
+    auto too_short = pcx({}, {});
+    too_short.pop_back();
+    ASSERT_EQ(too_short.size(), 896u);
+    EXPECT_FALSE(decode_pcx(too_short));
     // The largest picture allowed decodes (to zeros: it has no data).
     auto largest = decode_pcx(pcx({.xmax = 4095, .ymax = 4095, .bytes_per_line = 4096}, {0}));
     ASSERT_TRUE(largest);
@@ -72,12 +75,16 @@ TEST(DecodePcx, RejectsUnsupportedHeaders) {
 }
 
 TEST(DecodePcx, SmallestFileDecodesToZeros) {
-    auto image = decode_pcx(pcx({.xmin = 2, .ymin = 1, .xmax = 5, .ymax = 3}, {0xC5}));
-    ASSERT_TRUE(image);  // 897 bytes; its one data byte is a run whose value lies past the end
-    EXPECT_EQ(image->width, 4u);
-    EXPECT_EQ(image->height, 3u);
-    EXPECT_EQ(image->pixels, std::vector<uint8_t>(12, 0));
-    EXPECT_EQ(image->palette[3 * 200 + 1], 55);
+    // 897 bytes: no pixel data at all; 898 bytes: one run byte whose value lies past the end.
+    for (const auto& data : {std::vector<uint8_t>{}, std::vector<uint8_t>{0xC5}}) {
+        auto file = pcx({.xmin = 2, .ymin = 1, .xmax = 5, .ymax = 3}, data);
+        auto image = decode_pcx(file);
+        ASSERT_TRUE(image) << file.size();
+        EXPECT_EQ(image->width, 4u);
+        EXPECT_EQ(image->height, 3u);
+        EXPECT_EQ(image->pixels, std::vector<uint8_t>(12, 0));
+        EXPECT_EQ(image->palette[3 * 200 + 1], 55);
+    }
 }
 
 TEST(DecodePcx, RunsStopAtTheLineEnd) {

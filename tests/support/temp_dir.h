@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ inline void write_bytes(const std::filesystem::path& p, const std::vector<uint8_
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary)
         .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+inline std::vector<uint8_t> read_bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 inline std::string read_text(const std::filesystem::path& p) {
