@@ -43,7 +43,7 @@ std::vector<uint8_t> palette_movie(const std::vector<std::vector<uint8_t>>& chun
 struct Bits {
     std::vector<uint8_t> bytes;
     int used = 8;
-    Bits& put(uint32_t v, int n) {
+    Bits& put(uint64_t v, int n) {
         for (int i = 0; i < n; ++i, ++used) {
             if (used == 8) {
                 bytes.push_back(0);
@@ -233,7 +233,7 @@ TEST(Smacker, CompressedAudioEdgeCases) {
     }
     deep.put(99, 8).put(0, 1);               // the leaf at depth 33, the closing bit
     deep.put(10, 8);                         // start value
-    deep.put(~0u, 33);                       // 99
+    deep.put(0x1FFFFFFFFull, 33);            // 99: 33 one-bits
     deep.put(0, 1);                          // 1
     deep.put((1u << 29) - 1, 29).put(0, 1);  // 30
     chunk = {4, 0, 0, 0};
