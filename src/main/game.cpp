@@ -2,7 +2,6 @@
 // the program at once with its message; sound and joysticks are optional.
 #include "main/game.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -41,17 +40,16 @@ void clear_pages() {
 }
 
 void reset_all(Menu& menu, GameContext& ctx) {
-    clear_page(0, 0);
-    clear_page(1, 0);
-    clear_page(2, 0);
+    clear_pages();
     reset_game_state(menu, ctx.race_info);
 }
 
-int run_direct_race(Menu& menu, GameContext& ctx) {
+int run_direct_race(Menu& menu, GameContext& ctx, int32_t stage) {
     const int32_t n = race_repeat_count(std::getenv("J8_RACE_REPEAT"));
     int exit_code = kExitOk;
     for (int32_t i = 0; i < n && !quit_requested(); ++i) {
         reset_all(menu, ctx);
+        ctx.race_info.stage = static_cast<int16_t>(stage);
         save_race_info(ctx.race_info);
         exit_code = kExitFailure;
     }
@@ -143,7 +141,7 @@ int run(const std::vector<std::string>& args) {
     if (options.race_view_stage) {
         exit_code = kExitFailure;
     } else if (options.race_stage) {
-        exit_code = run_direct_race(*menu, ctx);
+        exit_code = run_direct_race(*menu, ctx, *options.race_stage);
     } else if (options.screenshot_path) {
         exit_code = run_screenshot(*menu, ctx, *options.screenshot_path);
     } else {

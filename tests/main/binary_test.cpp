@@ -113,12 +113,17 @@ TEST(Program, NormalGamePlaysTheIntroWithSoundAndEscapeSkipsIt) {
     EXPECT_NE(test::read_text(home / "intro.png"), test::read_text(home / "after.png"));
 }
 
-TEST(Program, DirectRaceRepeatZeroRunsNothing) {
+TEST(Program, DirectRaceRepeatCountAndStage) {
     test::TempDir home;
     demo::write_demo_folder(home / "demo");
     Result r = run_game(home, "--data demo --race 2 --save saves", "J8_RACE_REPEAT=0");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(home / "saves/INFIO.INI"));
+    // One race is set up for stage index 2 but none is driven: exit code 1.
+    r = run_game(home, "--data demo --race 3 --save saves", "J8_RACE_REPEAT=abc");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(test::read_text(home / "saves/INFIO.INI").find("ETAPPE=2\r\n"), std::string::npos);
 }
 
 }  // namespace
