@@ -134,18 +134,18 @@ const CacheEntry* find_or_load(SoundSystem& s, std::string_view name) {
     }
     const std::vector<uint8_t> file = bounded_wav(*bytes);
     SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &buffer, &length)) {
         std::fprintf(stderr, "sound: %.*s: %s\n", static_cast<int>(name.size()), name.data(),
                      SDL_GetError());
         return nullptr;
     }
-    auto sample = convert(buffer, length, spec.format, spec.channels, spec.freq);
+    auto sample = convert(buffer, length, wav.format, wav.channels, wav.freq);
     SDL_FreeWAV(buffer);
     if (!sample) return nullptr;
-    s.cache.push_back({std::string(name), std::move(sample), spec.freq});
+    s.cache.push_back({std::string(name), std::move(sample), wav.freq});
     return &s.cache.back();
 }
 
