@@ -2,8 +2,10 @@
 #include "res/archive.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <system_error>
+
+#include "res/readfile.h"
 
 namespace z8 {
 namespace fs = std::filesystem;
@@ -27,27 +29,15 @@ bool is_plain_name(std::string_view name) {
     return !p.has_root_path() && p.filename() == p;
 }
 
-// Reads a whole file; nothing when it cannot be opened or read.
+// Reads a whole file; nothing when it cannot be read, with the reason on stderr (a FIFO or a
+// device in the data folder would otherwise block the start or fill the memory).
 std::optional<std::vector<uint8_t>> read_whole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    // One read of the size the system reports, then whatever more there is (a file that grew,
-    // or one whose size cannot be told).
-    std::vector<uint8_t> bytes;
-    std::error_code ec;
-    uintmax_t size = fs::file_size(path, ec);
-    if (!ec && size > 0) {
-        bytes.resize(static_cast<size_t>(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-        bytes.resize(static_cast<size_t>(in.gcount()));
+    auto read = read_regular_file(path);
+    if (auto* error = std::get_if<std::string>(&read)) {
+        std::fprintf(stderr, "%s: %s\n", path.string().c_str(), error->c_str());
+        return std::nullopt;
     }
-    char buffer[1 << 16];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    }
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    return std::move(std::get<std::vector<uint8_t>>(read));
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ std::string decode_utf8_lossy(Bytes bytes);
 std::optional<std::filesystem::path> find_file(const std::filesystem::path& folder,
                                                std::string_view name);
 
-// The whole content of the file that find_file finds, or nothing when it is missing or unreadable.
+// The whole content of the file that find_file finds, or nothing when it is missing or cannot be
+// read; a file that is there but is not a regular file of at most kMaxDataFileBytes, or cannot be
+// read, is also named on stderr with the reason.
 std::optional<std::vector<uint8_t>> read_file(const std::filesystem::path& folder,
                                               std::string_view name);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -11,11 +12,17 @@
 #include <utility>
 
 #include "res/archive.h"
+#include "res/readfile.h"
 
 #ifdef _WIN32
+#include <io.h>
+#include <process.h>
+
 #include <cstdio>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #endif
@@ -39,8 +46,17 @@ constexpr size_t kRecordFlagsAt = 25;
 constexpr size_t kRecordIdLengthAt = 32;
 constexpr uint8_t kFlagDirectory = 2;
 
+constexpr size_t kVolumeIdAt = 40;
+constexpr size_t kVolumeIdBytes = 32;
+
 constexpr uint64_t kProgressStep = uint64_t{64} << 20;
 constexpr uint64_t kMegabyte = uint64_t{1} << 20;
+
+// Temporaries: ".z8-unpack-{process}-{counter}.tmp", so no two writers ever share one.
+constexpr std::string_view kTempPrefix = ".z8-unpack-";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr uint64_t kMaxNoteBytes = 1u << 20;
+std::atomic<unsigned> g_temp_counter{0};
 
 std::string errno_text(int err) {
     return std::error_code(err, std::generic_category()).message();
@@ -48,34 +64,49 @@ std::string errno_text(int err) {
 
 constexpr const char* kEndOfFile = "unexpected end of file";
 
-std::FILE* open_for_reading(const fs::path& path) {
+int process_id() {
 #ifdef _WIN32
-    return _wfopen(path.c_str(), L"rb");
+    return _getpid();
 #else
-    return std::fopen(path.c_str(), "rb");
+    return static_cast<int>(::getpid());
 #endif
 }
 
-// The file being unpacked, written through the system's calls so that pieces of many sectors go
-// out in one call without being copied together first.
+// The file being unpacked, a temporary of its own in the cache folder, written through the
+// system's calls so that pieces of many sectors go out in one call without being copied together
+// first.
 class OutFile {
   public:
-    static std::variant<OutFile, std::string> create(const fs::path& path) {
-        errno = 0;
+    // Created exclusively and never through a link: a name that is taken, also by a link that
+    // someone placed there, is passed over for the next one.
+    static std::variant<OutFile, std::string> create_temporary(const fs::path& dir) {
+        constexpr int kAttempts = 100;
+        int err = EEXIST;
+        for (int i = 0; i < kAttempts && err == EEXIST; ++i) {
+            fs::path path =
+                dir / (std::string(kTempPrefix) + std::to_string(process_id()) + "-" +
+                       std::to_string(g_temp_counter.fetch_add(1)) + std::string(kTempSuffix));
+            errno = 0;
 #ifdef _WIN32
-        std::FILE* f = _wfopen(path.c_str(), L"wb");
-        if (!f) return errno_text(errno);
-        return OutFile(f);
+            if (std::FILE* f = _wfopen(path.c_str(), L"wbx")) return OutFile(f, std::move(path));
 #else
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return errno_text(errno);
-        return OutFile(fd);
+            int fd =
+                ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd >= 0) return OutFile(fd, std::move(path));
 #endif
+            err = errno;
+        }
+        return errno_text(err);
     }
-    OutFile(OutFile&& o) noexcept : handle_(std::exchange(o.handle_, kClosed)) {}
+    OutFile(OutFile&& o) noexcept
+        : handle_(std::exchange(o.handle_, kClosed)), path_(std::move(o.path_)) {}
     OutFile& operator=(OutFile&&) = delete;
     ~OutFile() {
         (void)close();
+    }
+
+    const fs::path& path() const {
+        return path_;
     }
 
     std::optional<std::string> write(std::span<const Bytes> pieces) {
@@ -127,6 +158,18 @@ class OutFile {
         return std::nullopt;
     }
 
+    // Puts the data on the disk, so that no later marker can stand beside an empty file.
+    std::optional<std::string> sync() {
+        errno = 0;
+#ifdef _WIN32
+        bool ok = std::fflush(handle_) == 0 && _commit(_fileno(handle_)) == 0;
+#else
+        bool ok = ::fsync(handle_) == 0;
+#endif
+        if (!ok) return errno_text(errno);
+        return std::nullopt;
+    }
+
   private:
 #ifdef _WIN32
     using Handle = std::FILE*;
@@ -135,8 +178,53 @@ class OutFile {
     using Handle = int;
     static constexpr Handle kClosed = -1;
 #endif
-    explicit OutFile(Handle h) : handle_(h) {}
+    OutFile(Handle h, fs::path path) : handle_(h), path_(std::move(path)) {}
     Handle handle_;
+    fs::path path_;
+};
+
+// An exclusive lock on the cache folder itself for as long as it lives, so that two starts never
+// unpack at once; the folder may be a link (to a larger disk, say), which is followed. The open
+// folder also serves to sync its entries.
+class FolderLock {
+  public:
+    static std::variant<FolderLock, std::string> take(const fs::path& dir) {
+#ifdef _WIN32
+        // No lock on Windows yet: two starts at once there still unpack side by side.
+        (void)dir;
+        return FolderLock(-1);
+#else
+        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return errno_text(errno);
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return errno_text(err);
+        }
+        return FolderLock(fd);
+#endif
+    }
+    FolderLock(FolderLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    FolderLock& operator=(FolderLock&&) = delete;
+    ~FolderLock() {
+#ifndef _WIN32
+        if (fd_ >= 0) ::close(fd_);
+#endif
+    }
+
+    // Makes the renames done so far durable. File systems that cannot sync a folder say EINVAL;
+    // that is no fault of the unpacking.
+    std::optional<std::string> sync() {
+#ifndef _WIN32
+        if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL) return errno_text(errno);
+#endif
+        return std::nullopt;
+    }
+
+  private:
+    explicit FolderLock(int fd) : fd_(fd) {}
+    int fd_;
 };
 
 // Control characters and NUL shown as \xNN, so a hostile name cannot garble the message.
@@ -208,22 +296,98 @@ std::optional<CopyFailure> copy_extent(DiscImage& image, ExtentRef extent, OutFi
     return std::nullopt;
 }
 
-// A name for the file being written that no file of the image has, so a crash or a failure
-// never leaves a half file under a real name.
-std::string temporary_name(const std::vector<DiscFile>& files) {
-    for (int i = 0;; ++i) {
-        std::string name = ".unpack" + (i ? std::to_string(i) : std::string()) + ".tmp";
-        bool taken = std::any_of(files.begin(), files.end(),
-                                 [&](const DiscFile& f) { return names_equal(f.name, name); });
-        if (!taken) return name;
-    }
-}
-
 void remove_marker(const fs::path& cache_dir) {
     std::error_code ec;
     while (auto marker = find_file(cache_dir, kDiscMarkerName)) {
         if (!fs::remove(*marker, ec)) break;
     }
+}
+
+// Bytes that would break the note's lines (and '%' itself) as %XX.
+std::string escaped(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || c == '%') {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The opening lines of the cache's note that identify an image file without reading it: its
+// absolute path, size and modification time. Nothing when the file cannot be looked at.
+std::optional<std::string> image_identity(const fs::path& image) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(image, ec).lexically_normal();
+    if (ec) return std::nullopt;
+    uintmax_t size = fs::file_size(image, ec);
+    if (ec) return std::nullopt;
+    auto modified = fs::last_write_time(image, ec);
+    if (ec) return std::nullopt;
+    return "image " + escaped(absolute.string()) + "\nsize " + std::to_string(size) +
+           "\nmodified " + std::to_string(modified.time_since_epoch().count()) + "\n";
+}
+
+std::optional<std::string> read_note(const fs::path& cache_dir) {
+    auto read = read_regular_file(cache_dir / std::string(kCacheSourceName), kMaxNoteBytes);
+    auto* bytes = std::get_if<std::vector<uint8_t>>(&read);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+// True when the cache is complete and `rule` keeps it for this image.
+bool cache_is_kept(const fs::path& cache_dir, const fs::path& image, CacheRule rule) {
+    if (!find_file(cache_dir, kDiscMarkerName)) return false;
+    if (rule == CacheRule::keep_any) return true;
+    auto identity = image_identity(image);
+    auto note = read_note(cache_dir);
+    return identity && note && note->starts_with(*identity);
+}
+
+// Empties the cache of what earlier unpackings left: first the marker, so that a stop half-way
+// leaves a cache that counts as incomplete, then the files that the note names, temporaries,
+// and the note. Files that the cache did not write are left alone.
+void clear_cache(const fs::path& cache_dir) {
+    std::error_code ec;
+    remove_marker(cache_dir);
+    if (auto note = read_note(cache_dir)) {
+        std::string_view text = *note;
+        while (!text.empty()) {
+            size_t end = std::min(text.find('\n'), text.size());
+            std::string_view line = text.substr(0, end);
+            text.remove_prefix(std::min(end + 1, text.size()));
+            if (!line.starts_with("file ")) continue;
+            std::string_view name = line.substr(5);
+            if (is_safe_file_name(name) && !names_equal(name, kCacheSourceName))
+                fs::remove(cache_dir / fs::path(std::string(name)), ec);
+        }
+    }
+    std::vector<fs::path> temporaries;
+    for (fs::directory_iterator it(cache_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.starts_with(kTempPrefix) && name.ends_with(kTempSuffix))
+            temporaries.push_back(it->path());
+    }
+    for (const fs::path& t : temporaries) fs::remove(t, ec);
+    fs::remove(cache_dir / std::string(kCacheSourceName), ec);
+}
+
+// Renames without following a link at `to`: a link there is replaced.
+std::optional<std::string> replace_file(const fs::path& from, const fs::path& to) {
+#ifdef _WIN32
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) return ec.message();
+#else
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno_text(errno);
+#endif
+    return std::nullopt;
 }
 
 }  // namespace
@@ -306,17 +470,48 @@ std::variant<std::vector<DiscFile>, std::string> parse_root_directory(Bytes dire
 }
 
 std::variant<DiscImage, std::string> DiscImage::open(const fs::path& path) {
+    constexpr const char* kNotRegular = "not a regular file";
     errno = 0;
-    std::FILE* f = open_for_reading(path);
+#ifdef _WIN32
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    if (!ec && !fs::is_regular_file(status)) return std::string(kNotRegular);
+    std::FILE* f = _wfopen(path.c_str(), L"rb");
     if (!f) return errno_text(errno);
-    DiscImage image(f, false);
+    uint64_t size = fs::file_size(path, ec);
+#else
+    // Non-blocking, so that a FIFO without a writer is refused at once.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno_text(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int err = errno;
+        ::close(fd);
+        return err ? errno_text(err) : std::string(kNotRegular);
+    }
+    if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        int err = errno;
+        ::close(fd);
+        return errno_text(err);
+    }
+    auto size = static_cast<uint64_t>(st.st_size);
+#endif
+    DiscImage image(f, false, size);
     image.raw_ = !image.read_at(0, kSyncPattern.size()) && has_sync_pattern(image.buffer_);
     return image;
+}
+
+uint64_t DiscImage::user_data_bytes() const {
+    const uint64_t sector_bytes = raw_ ? kRawSectorBytes : kSectorBytes;
+    return size_ / sector_bytes * kSectorBytes;
 }
 
 DiscImage::DiscImage(DiscImage&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       raw_(other.raw_),
+      size_(other.size_),
       buffer_(std::move(other.buffer_)),
       views_(std::move(other.views_)) {}
 
@@ -325,6 +520,7 @@ DiscImage& DiscImage::operator=(DiscImage&& other) noexcept {
         if (file_) std::fclose(file_);
         file_ = std::exchange(other.file_, nullptr);
         raw_ = other.raw_;
+        size_ = other.size_;
         buffer_ = std::move(other.buffer_);
         views_ = std::move(other.views_);
     }
@@ -405,12 +601,15 @@ std::variant<std::vector<uint8_t>, std::string> read_extent(DiscImage& image, ui
     return data;
 }
 
-std::optional<std::string> unpack_disc_image(const fs::path& image_path,
-                                             const fs::path& cache_dir) {
+std::optional<std::string> unpack_disc_image(const fs::path& image_path, const fs::path& cache_dir,
+                                             CacheRule rule) {
     // Any letter case: an image that stores lower-case names is not unpacked at every start.
-    if (find_file(cache_dir, kDiscMarkerName)) return std::nullopt;
+    if (cache_is_kept(cache_dir, image_path, rule)) return std::nullopt;
 
     const std::string image_name = as_text(image_path);
+    // Taken before the image is read: should the file change meanwhile, the note describes the
+    // older one and the next start unpacks again.
+    const std::optional<std::string> identity = image_identity(image_path);
     auto opened = DiscImage::open(image_path);
     if (auto* err = std::get_if<std::string>(&opened)) return image_name + ": " + *err;
     DiscImage& image = std::get<DiscImage>(opened);
@@ -432,38 +631,89 @@ std::optional<std::string> unpack_disc_image(const fs::path& image_path,
     auto parsed = parse_root_directory(std::get<std::vector<uint8_t>>(directory));
     if (auto* err = std::get_if<std::string>(&parsed)) return image_name + ": " + *err;
     std::vector<DiscFile>& files = std::get<std::vector<DiscFile>>(parsed);
+    uint64_t total = 0;
+    for (const DiscFile& f : files) {
+        if (names_equal(f.name, kCacheSourceName)) {
+            return image_name + ": holds a file named " + f.name + ", which the cache uses itself";
+        }
+        total += f.extent.length;
+    }
+    // Records may share or overlap extents; without this a small image could fill the disk.
+    if (total > image.user_data_bytes()) {
+        return image_name + ": its files add up to " + std::to_string(total) +
+               " bytes, more than the " + std::to_string(image.user_data_bytes()) +
+               " bytes the image holds";
+    }
 
     std::error_code ec;
     fs::create_directories(cache_dir, ec);
     if (ec) return as_text(cache_dir) + ": " + ec.message();
+    auto locked = FolderLock::take(cache_dir);
+    if (auto* err = std::get_if<std::string>(&locked)) return as_text(cache_dir) + ": " + *err;
+    FolderLock& lock = std::get<FolderLock>(locked);
+    // Another start may have unpacked the image while this one waited for the lock.
+    if (cache_is_kept(cache_dir, image_path, rule)) return std::nullopt;
+    clear_cache(cache_dir);
     std::cerr << "unpacking " << image_name << " into " << as_text(cache_dir) << " (once)\n";
 
     // The marker goes last: a run cut short leaves no marker, and the next start unpacks again.
     std::stable_partition(files.begin(), files.end(),
                           [](const DiscFile& f) { return !names_equal(f.name, kDiscMarkerName); });
-    uint64_t total = 0;
-    for (const DiscFile& f : files) total += f.extent.length;
     Progress progress(total);
-    const fs::path temp = cache_dir / temporary_name(files);
+
+    // A failure takes the marker away again, so the next start unpacks anew.
+    auto fail = [&](const std::optional<fs::path>& temp, std::string message) {
+        if (temp) fs::remove(*temp, ec);
+        remove_marker(cache_dir);
+        return message;
+    };
+    // The note, before any file: an unpacking cut short is cleared away by the next one.
+    {
+        std::string note = identity.value_or("");
+        std::string volume(reinterpret_cast<const char*>(descriptor.data()) + kVolumeIdAt,
+                           kVolumeIdBytes);
+        volume.erase(volume.find_last_not_of(' ') + 1);
+        note += "volume " + escaped(volume) + "\n";
+        for (const DiscFile& f : files) note += "file " + f.name + "\n";
+        const std::string name(kCacheSourceName);
+        auto created = OutFile::create_temporary(cache_dir);
+        if (auto* err = std::get_if<std::string>(&created))
+            return fail(std::nullopt, "cannot unpack " + name + ": " + *err);
+        OutFile& out = std::get<OutFile>(created);
+        const Bytes piece(reinterpret_cast<const uint8_t*>(note.data()), note.size());
+        auto err = out.write(std::span<const Bytes>(&piece, 1));
+        if (!err) err = out.sync();
+        if (auto closed = out.close(); closed && !err) err = closed;
+        if (!err) err = replace_file(out.path(), cache_dir / name);
+        if (err) return fail(out.path(), "cannot unpack " + name + ": " + *err);
+    }
 
     for (const DiscFile& file : files) {
-        auto fail_write = [&](const std::string& error) {
-            fs::remove(temp, ec);
-            remove_marker(cache_dir);
-            return "cannot unpack " + file.name + ": " + error;
-        };
-        auto created = OutFile::create(temp);
-        if (auto* err = std::get_if<std::string>(&created)) return fail_write(*err);
+        auto created = OutFile::create_temporary(cache_dir);
+        if (auto* err = std::get_if<std::string>(&created))
+            return fail(std::nullopt, "cannot unpack " + file.name + ": " + *err);
         OutFile& out = std::get<OutFile>(created);
         auto failure = copy_extent(image, file.extent, out, progress);
-        if (auto err = out.close(); err && !failure) failure = CopyFailure{false, *err};
-        if (failure && failure->reading) {
-            fs::remove(temp, ec);
-            return image_name + ": " + failure->error;
+        if (!failure) {
+            if (auto err = out.sync()) failure = CopyFailure{false, *err};
         }
-        if (failure) return fail_write(failure->error);
-        fs::rename(temp, cache_dir / file.name, ec);
-        if (ec) return fail_write(ec.message());
+        if (auto err = out.close(); err && !failure) failure = CopyFailure{false, *err};
+        // Every other file's data and name is on the disk before the marker's name is.
+        if (!failure && names_equal(file.name, kDiscMarkerName)) {
+            if (auto err = lock.sync()) failure = CopyFailure{false, *err};
+        }
+        if (!failure) {
+            if (auto err = replace_file(out.path(), cache_dir / file.name))
+                failure = CopyFailure{false, *err};
+        }
+        if (failure) {
+            return fail(out.path(), failure->reading
+                                        ? image_name + ": " + failure->error
+                                        : "cannot unpack " + file.name + ": " + failure->error);
+        }
+    }
+    if (auto err = lock.sync()) {
+        return fail(std::nullopt, "cannot unpack " + std::string(kDiscMarkerName) + ": " + *err);
     }
     std::cerr << "unpacked " << files.size() << " files\n";
     return std::nullopt;

@@ -23,6 +23,9 @@ inline constexpr uint32_t kVolumeDescriptorSector = 16;
 inline constexpr uint32_t kMaxRootDirectoryBytes = 4u << 20;
 // The file whose presence in the cache means the image was unpacked completely.
 inline constexpr std::string_view kDiscMarkerName = "J8MENU.DAT";
+// The cache's own note of the image it was unpacked from and of the files it wrote; an image
+// holding a file of this name is refused.
+inline constexpr std::string_view kCacheSourceName = ".z8-unpacked-from";
 
 // True when the first 12 bytes of an image (or of a raw sector) are the CD sync pattern.
 bool has_sync_pattern(Bytes bytes);
@@ -62,7 +65,7 @@ std::variant<std::vector<DiscFile>, std::string> parse_root_directory(Bytes dire
 class DiscImage {
   public:
     // Opens the image and detects its format from the first 12 bytes; on failure, the system's
-    // error text.
+    // error text. Only a regular file is opened (a FIFO would block, a device has no size).
     static std::variant<DiscImage, std::string> open(const std::filesystem::path& path);
 
     DiscImage(DiscImage&& other) noexcept;
@@ -72,6 +75,8 @@ class DiscImage {
     ~DiscImage();
 
     bool raw() const { return raw_; }
+    // The bytes of user data that the image's whole sectors hold.
+    uint64_t user_data_bytes() const;
 
     // Reads `count` sectors from `first` (cut to kMaxReadSectors) and gives views of their user
     // data in order: one view for a cooked image, one per sector for a raw one, a view of zeros
@@ -85,11 +90,12 @@ class DiscImage {
     static constexpr size_t kMaxReadSectors = 256;
 
   private:
-    DiscImage(std::FILE* file, bool raw) : file_(file), raw_(raw) {}
+    DiscImage(std::FILE* file, bool raw, uint64_t size) : file_(file), raw_(raw), size_(size) {}
     std::optional<std::string> read_at(uint64_t offset, size_t size);
 
     std::FILE* file_ = nullptr;
     bool raw_ = false;
+    uint64_t size_ = 0;            // of the file, when it was opened
     std::vector<uint8_t> buffer_;  // the sectors as stored, at most kMaxReadSectors
     std::vector<Bytes> views_;
 };
@@ -99,12 +105,22 @@ class DiscImage {
 std::variant<std::vector<uint8_t>, std::string> read_extent(DiscImage& image, uint32_t first_sector,
                                                             uint32_t length);
 
+// When a complete cache is kept as it is. Images found by searching take any complete cache; an
+// image the user named takes it only when it was unpacked from that same file (the same path,
+// size and modification time), and otherwise replaces it.
+enum class CacheRule { keep_any, keep_same_image };
+
 // Writes every file of the image's root directory into `cache_dir`, unless the cache already
-// holds J8MENU.DAT (in any letter case). Nothing on success, else the message to show.
-// The whole directory is checked before anything is written; each file is streamed through a
-// fixed buffer into a temporary and renamed, and J8MENU.DAT comes last, so a run that stops
-// half-way is repeated at the next start. Large images print progress on stderr.
+// holds J8MENU.DAT (in any letter case) and `rule` keeps it; that check reads nothing from the
+// image. Nothing on success, else the message to show.
+// The whole directory is checked before anything is written, also that its files fit in the
+// image. Unpacking holds a lock on the cache folder, so a second start waits and then finds the
+// cache complete; it first removes the files of the cache's earlier image, writes each file into
+// a temporary of its own (never through a link) that is synced and renamed, and J8MENU.DAT comes
+// last, after the folder is synced, so a run that stops half-way is repeated at the next start.
+// Large images print progress on stderr.
 std::optional<std::string> unpack_disc_image(const std::filesystem::path& image,
-                                             const std::filesystem::path& cache_dir);
+                                             const std::filesystem::path& cache_dir,
+                                             CacheRule rule = CacheRule::keep_any);
 
 }  // namespace z8

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/paths.h"
+#include "res/readfile.h"
 
 namespace z8 {
 namespace {
@@ -124,22 +125,9 @@ bool read_exact(std::string_view name, std::span<uint8_t> buffer) {
 }
 
 std::optional<std::vector<uint8_t>> read_whole_file_at(const std::filesystem::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return std::nullopt;
-    // Grows in steps as the data arrives rather than trusting a size asked beforehand.
-    std::vector<uint8_t> data;
-    constexpr size_t kStep = 64 * 1024;
-    for (;;) {
-        size_t at = data.size();
-        data.resize(at + kStep);
-        auto n = read_up_to(fd.get(), data.data() + at, kStep);
-        if (!n) return std::nullopt;
-        data.resize(at + *n);
-        if (*n < kStep) break;
-        if (data.size() > kMaxWholeFileBytes) return std::nullopt;
-    }
-    if (data.size() > kMaxWholeFileBytes) return std::nullopt;
-    return data;
+    auto read = read_regular_file(path, kMaxWholeFileBytes);
+    if (!std::holds_alternative<std::vector<uint8_t>>(read)) return std::nullopt;
+    return std::move(std::get<std::vector<uint8_t>>(read));
 }
 
 bool write_file_at(const std::filesystem::path& path, std::span<const uint8_t> bytes) {

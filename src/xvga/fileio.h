@@ -38,7 +38,8 @@ void delete_file(std::string_view name);
 
 // The same operations on a full path (the INI layer holds resolved paths).
 inline constexpr size_t kMaxWholeFileBytes = 16u << 20;
-// The whole file, or nothing when it is missing, unreadable or larger than kMaxWholeFileBytes.
+// The whole file, or nothing when it is missing, unreadable, not a regular file (a FIFO is refused
+// without waiting) or larger than kMaxWholeFileBytes.
 std::optional<std::vector<uint8_t>> read_whole_file_at(const std::filesystem::path& path);
 bool write_file_at(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 

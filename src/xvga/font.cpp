@@ -11,13 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
 
 #include "gfx/screen.h"
 #include "platform/single.h"
+#include "res/readfile.h"
 #include "xvga/font_find.h"
 
 namespace z8 {
@@ -83,12 +83,9 @@ Single<Fonts>& fonts() {
 }
 
 std::optional<std::vector<uint8_t>> read_whole_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    auto read = read_regular_file(file);
+    if (!std::holds_alternative<std::vector<uint8_t>>(read)) return std::nullopt;
+    return std::move(std::get<std::vector<uint8_t>>(read));
 }
 
 // A slot's font: the file's bytes and a scalable face parsed from them.

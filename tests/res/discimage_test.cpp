@@ -35,11 +35,12 @@ std::vector<uint8_t> pattern(size_t size, uint32_t seed) {
     return v;
 }
 
-// Every regular file of a folder with its content, by name.
+// Every file of a folder with its content, by name; the cache's own note is left out.
 std::map<std::string, std::vector<uint8_t>> folder_files(const fs::path& folder) {
     std::map<std::string, std::vector<uint8_t>> files;
     if (!fs::exists(folder)) return files;
     for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().filename() == kCacheSourceName) continue;
         files[e.path().filename().string()] =
             e.is_regular_file() ? read_bytes(e.path()) : bytes_of("<folder>");
     }
