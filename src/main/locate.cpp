@@ -132,7 +132,11 @@ Located find_game_data(const std::optional<fs::path>& data_path, const SearchPla
     if (!candidate) return {std::nullopt, kDataNotFoundText};
     std::error_code ec;
     if (has_image_extension(*candidate) && !fs::is_directory(*candidate, ec)) {
-        if (auto error = unpack_disc_image(*candidate, where.cache_dir)) return {std::nullopt, *error};
+        // An image the user named replaces a cache unpacked from another one; an image found
+        // by searching takes the cache as it is.
+        const CacheRule rule = data_path ? CacheRule::keep_same_image : CacheRule::keep_any;
+        if (auto error = unpack_disc_image(*candidate, where.cache_dir, rule))
+            return {std::nullopt, *error};
         return {where.cache_dir, {}};
     }
     return {*candidate, {}};

@@ -3,14 +3,19 @@
 #include "res/discimage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <latch>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/raw_image.h"
+#include "res/archive.h"
 #include "support/temp_dir.h"
 
 namespace z8 {
@@ -401,6 +406,15 @@ TEST_F(DiscImageTest, ReadFailureLeavesNoMarkerAndTheNextStartUnpacksAgain) {
     ASSERT_FALSE(unpack(write_image("good.iso", good)));
     EXPECT_EQ(read_bytes(cache() / "J8MENU.DAT"), bytes_of("marker"));
     EXPECT_EQ(read_bytes(cache() / "Z.TXT"), pattern(10000, 3));
+
+    // Two marker names in two letter cases: the first is in place when the second cannot be read.
+    IsoBuilder twice;
+    twice.add_file("J8MENU.DAT;1", bytes_of("marker"));
+    twice.add_record(dir_record("j8menu.dat;1", 1000, 10));
+    fs::path broken = write_image("twice.iso", twice.build());
+    fs::path cache_dir = dir_ / "cache-twice";
+    EXPECT_EQ(unpack(broken, cache_dir), broken.string() + ": unexpected end of file");
+    EXPECT_FALSE(find_file(cache_dir, kDiscMarkerName));
 }
 
 TEST_F(DiscImageTest, WriteFailureNamesTheFileAndLeavesNoMarker) {
@@ -434,6 +448,180 @@ TEST_F(DiscImageTest, LargeImagesReportProgress) {
               std::string::npos)
         << err_;
     EXPECT_EQ(fs::file_size(cache() / "LARGE.SMK"), length);
+}
+
+// The names the cache writes that are not files of the image: temporaries and the note.
+std::vector<std::string> cache_own_names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        std::string name = e.path().filename().string();
+        if (name.starts_with(".")) names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(DiscImageTest, ConcurrentStartsUnpackOnceAndBothSucceed) {
+    IsoBuilder b;
+    std::map<std::string, std::vector<uint8_t>> expected;
+    for (int i = 0; i < 24; ++i) {
+        std::string name = "F" + std::to_string(i) + ".DAT";
+        expected[name] = pattern(60000 + static_cast<size_t>(i) * 999, 50 + i);
+        b.add_file(name + ";1", expected[name]);
+    }
+    expected["J8MENU.DAT"] = pattern(4000, 7);
+    b.add_file("J8MENU.DAT;1", expected["J8MENU.DAT"]);
+    fs::path image = write_image("game.iso", b.build());
+
+    for (int run = 0; run < 8; ++run) {
+        SCOPED_TRACE(run);
+        fs::path cache_dir = dir_ / ("cache" + std::to_string(run));
+        std::optional<std::string> results[2] = {"not run", "not run"};
+        std::latch start(2);
+        ::testing::internal::CaptureStderr();
+        {
+            std::jthread first([&] {
+                start.arrive_and_wait();
+                results[0] = unpack_disc_image(image, cache_dir);
+            });
+            std::jthread second([&] {
+                start.arrive_and_wait();
+                results[1] = unpack_disc_image(image, cache_dir, CacheRule::keep_same_image);
+            });
+        }
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(results[0]) << *results[0];
+        EXPECT_FALSE(results[1]) << *results[1];
+        EXPECT_TRUE(folder_files(cache_dir) == expected);
+        EXPECT_EQ(cache_own_names(cache_dir),
+                  std::vector<std::string>{std::string(kCacheSourceName)});
+        // The second start waited and found the cache complete.
+        size_t unpackings = 0;
+        for (size_t at = err.find("unpacking "); at != std::string::npos;
+             at = err.find("unpacking ", at + 1))
+            ++unpackings;
+        EXPECT_EQ(unpackings, 1u) << err;
+    }
+}
+
+TEST_F(DiscImageTest, ANamedImageReplacesTheCacheOfAnotherImage) {
+    IsoBuilder a;
+    a.add_file("A_ONLY.TXT;1", bytes_of("a only"));
+    a.add_file("COMMON.TXT;1", bytes_of("from a"));
+    a.add_file("J8MENU.DAT;1", bytes_of("menu a"));
+    IsoBuilder b;
+    b.add_file("COMMON.TXT;1", bytes_of("from b"));
+    b.add_file("J8MENU.DAT;1", bytes_of("menu b"));
+    std::map<std::string, std::vector<uint8_t>> files_a = {{"A_ONLY.TXT", bytes_of("a only")},
+                                                           {"COMMON.TXT", bytes_of("from a")},
+                                                           {"J8MENU.DAT", bytes_of("menu a")}};
+    auto files_b = std::map<std::string, std::vector<uint8_t>>{{"COMMON.TXT", bytes_of("from b")},
+                                                               {"J8MENU.DAT", bytes_of("menu b")}};
+    fs::path image_a = write_image("a.iso", a.build());
+    fs::path image_b = write_image("b.iso", b.build());
+    auto named = [&](const fs::path& image) {
+        ::testing::internal::CaptureStderr();
+        auto result = unpack_disc_image(image, cache(), CacheRule::keep_same_image);
+        err_ = ::testing::internal::GetCapturedStderr();
+        return result;
+    };
+
+    ASSERT_FALSE(named(image_a));
+    EXPECT_TRUE(folder_files(cache()) == files_a);
+    // A file that the cache did not write stays.
+    write_bytes(cache() / "USER.TXT", bytes_of("mine"));
+
+    ASSERT_FALSE(named(image_b));
+    EXPECT_NE(err_.find("unpacking " + image_b.string()), std::string::npos) << err_;
+    files_b["USER.TXT"] = bytes_of("mine");
+    EXPECT_TRUE(folder_files(cache()) == files_b);
+    EXPECT_EQ(cache_own_names(cache()), std::vector<std::string>{std::string(kCacheSourceName)});
+
+    // The same image again reads nothing from it: garbage of the same size and time is not seen.
+    const auto time_b = fs::last_write_time(image_b);
+    write_bytes(image_b, std::vector<uint8_t>(fs::file_size(image_b), 0xEE));
+    fs::last_write_time(image_b, time_b);
+    EXPECT_FALSE(named(image_b));
+    EXPECT_EQ(err_, "");
+    EXPECT_TRUE(folder_files(cache()) == files_b);
+    // Found by searching, another image takes the cache as it is.
+    EXPECT_FALSE(unpack(image_a));
+    EXPECT_EQ(err_, "");
+    EXPECT_TRUE(folder_files(cache()) == files_b);
+    // Once the file has changed, it counts as another image: now it is no ISO image.
+    fs::last_write_time(image_b, time_b + std::chrono::seconds(5));
+    EXPECT_EQ(named(image_b), image_b.string() + ": not an ISO 9660 CD image");
+    EXPECT_TRUE(folder_files(cache()) == files_b);
+    ASSERT_FALSE(named(image_a));
+    files_a["USER.TXT"] = bytes_of("mine");
+    EXPECT_TRUE(folder_files(cache()) == files_a);
+}
+
+TEST_F(DiscImageTest, LinksInTheCacheAreReplacedNeverWrittenThrough) {
+    IsoBuilder b;
+    b.add_file("A.TXT;1", bytes_of("a"));
+    b.add_file("J8MENU.DAT;1", bytes_of("marker"));
+    fs::path image = write_image("game.iso", b.build());
+    // The cache folder itself is a link that its owner made: it is followed.
+    fs::create_directories(dir_ / "real");
+    fs::create_directory_symlink(dir_ / "real", cache());
+    write_bytes(dir_ / "victim.txt", bytes_of("keep me"));
+    std::vector<std::string> planted = {".unpack.tmp", "A.TXT", "J8MENU.DAT",
+                                        std::string(kCacheSourceName)};
+    for (int i = 0; i < 64; ++i)
+        planted.push_back(".z8-unpack-" + std::to_string(::getpid()) + "-" + std::to_string(i) +
+                          ".tmp");
+    for (const std::string& name : planted) fs::create_symlink(dir_ / "victim.txt", cache() / name);
+
+    auto error = unpack_disc_image(image, cache(), CacheRule::keep_same_image);
+    ASSERT_FALSE(error) << *error;
+    EXPECT_EQ(read_bytes(dir_ / "victim.txt"), bytes_of("keep me"));
+    EXPECT_EQ(read_bytes(dir_ / "real/A.TXT"), bytes_of("a"));
+    for (const char* name : {"A.TXT", "J8MENU.DAT"})
+        EXPECT_FALSE(fs::is_symlink(cache() / name)) << name;
+}
+
+TEST_F(DiscImageTest, FilesAddingUpToMoreThanTheImageAreRefused) {
+    const auto shared = pattern(8192, 11);
+    struct Case {
+        const char* what;
+        int records;  // all pointing at the same extent
+        bool accepted;
+    } cases[] = {{"three records share an extent", 3, true}, {"200 records share it", 200, false}};
+    for (const Format& format : kFormats) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(format.file) + ", " + c.what);
+            IsoBuilder b;
+            uint32_t sector = b.add_data(shared);
+            for (int i = 0; i < c.records; ++i)
+                b.add_record(dir_record("F" + std::to_string(i) + ";1", sector, 8192));
+            fs::remove_all(cache());
+            fs::path image = write_image(format.file, stored(b.build(), format));
+            auto error = unpack(image);
+            if (c.accepted) {
+                ASSERT_FALSE(error) << *error;
+                EXPECT_EQ(read_bytes(cache() / "F2"), shared);
+                continue;
+            }
+            ASSERT_TRUE(error);
+            EXPECT_EQ(
+                error->rfind(image.string() + ": its files add up to 1638400 bytes, more than the ",
+                             0),
+                0u)
+                << *error;
+            EXPECT_FALSE(fs::exists(cache()));
+        }
+    }
+}
+
+TEST_F(DiscImageTest, FifosAndDevicesAreRefusedAtOnce) {
+    fs::path fifo = dir_ / "pipe.iso";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::path zero = dir_ / "zero.iso";
+    fs::create_symlink("/dev/zero", zero);
+    for (const fs::path& image : {fifo, zero}) {
+        EXPECT_EQ(unpack(image), image.string() + ": not a regular file");
+        EXPECT_FALSE(fs::exists(cache()));
+    }
 }
 
 TEST(FileNameFromIdentifier, CutsVersionAndOneTrailingDot) {
