@@ -1,6 +1,7 @@
 // The program itself: command line, exit codes, start-up messages and the unpack cache.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -93,6 +94,33 @@ TEST(Program, RawImageIsUnpackedOnceIntoTheCache) {
     // A first start writes the save files into the user data folder.
     for (const char* f : {"SLOT.J8R", "OPTIE.J8R", "BEDIEN.J8R", "SCORE.J8R", "INFIO.INI"})
         EXPECT_TRUE(fs::exists(home / "data/Brenmor/Z8 Avire" / f)) << f;
+
+    // Naming the same image again reads the cache; naming another one unpacks that one.
+    Result same = run_game(home, "demo.bin --screenshot '" + shot + "'");
+    EXPECT_EQ(same.code, 0) << same.err;
+    EXPECT_EQ(same.err.find("unpack"), std::string::npos) << same.err;
+    Result other = run_game(home, "--screenshot '" + shot + "'", "J8_DATA=demo.iso");
+    EXPECT_EQ(other.code, 0) << other.err;
+    EXPECT_NE(other.err.find("unpacking demo.iso into "), std::string::npos) << other.err;
+}
+
+TEST(Program, ArchiveThatIsAFifoOrADeviceIsRefusedAtOnce) {
+    test::TempDir home;
+    for (const std::string kind : {"fifo", "zero"}) {
+        SCOPED_TRACE(kind);
+        const fs::path data = home / kind;
+        test::write_file(data / "J8MRCS.IND", std::string(26, '\0'));
+        if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo((data / "J8MRCS.IMG").c_str(), 0600), 0);
+        } else {
+            fs::create_symlink("/dev/zero", data / "J8MRCS.IMG");
+        }
+        // `env` starts `timeout`, which starts the game: a start that hangs ends with 124.
+        Result r = run_game(home, "--data " + kind, "timeout 60");
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_EQ(r.err, kind + "/J8MRCS.IMG: not a regular file\n" +
+                             "Cannot read the J8MRCS/J8MRC archives in " + kind + ".\n");
+    }
 }
 
 TEST(Program, NormalGamePlaysTheIntroWithSoundAndEscapeSkipsIt) {

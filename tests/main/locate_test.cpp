@@ -117,6 +117,23 @@ TEST(GameDataSearch, GivenImageWithUpperCaseExtensionIsUnpacked) {
     EXPECT_EQ(test::read_text(f.where.cache_dir / "J8MENU.DAT"), "x");
 }
 
+TEST(GameDataSearch, ANamedImageReplacesTheCacheOfAnotherImage) {
+    Fixture f;
+    test::write_bytes(f.tmp / "a.iso",
+                      demo::build_iso_image(
+                          {{"J8MRCS.IND", {1}}, {"J8MENU.DAT", {'a'}}, {"A.TXT", {}}}, "A"));
+    test::write_bytes(f.tmp / "b.iso",
+                      demo::build_iso_image({{"J8MRCS.IND", {2}}, {"J8MENU.DAT", {'b'}}}, "B"));
+    EXPECT_EQ(f.found(f.tmp / "a.iso"), f.where.cache_dir);
+    EXPECT_EQ(f.found(f.tmp / "b.iso"), f.where.cache_dir);
+    EXPECT_EQ(test::read_text(f.where.cache_dir / "J8MENU.DAT"), "b");
+    EXPECT_FALSE(fs::exists(f.where.cache_dir / "A.TXT"));
+    // Found by searching, an image does not replace the cache.
+    fs::rename(f.tmp / "a.iso", f.tmp / "exe/a.iso");
+    EXPECT_EQ(f.found(), f.where.cache_dir);
+    EXPECT_EQ(test::read_text(f.where.cache_dir / "J8MENU.DAT"), "b");
+}
+
 TEST(GameDataSearch, AFolderNamedLikeAnImageIsAFolder) {
     Fixture f;
     write_file(f.tmp / "cwd/copy.iso/J8MRCS.IND", "");
