@@ -484,10 +484,14 @@ std::variant<DiscImage, std::string> DiscImage::open(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno_text(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         int err = errno;
         ::close(fd);
-        return err ? errno_text(err) : std::string(kNotRegular);
+        return errno_text(err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::string(kNotRegular);
     }
     if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::FILE* f = ::fdopen(fd, "rb");
