@@ -7,6 +7,7 @@
 
 #include "menu/j8types.h"
 #include "menu/mod.h"
+#include "menu/savefile.h"
 #include "menu/score.h"
 #include "menu/slot.h"
 
@@ -39,14 +40,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto menu = z8::Menu::create();
     menu->slots = *z8::parse_slot_table(filled);
     menu->scores = *z8::parse_score_tables(std::span(filled).subspan(z8::kSlotTableBytes));
+    menu->options = *z8::parse_options(filled);
     menu->slots_loaded = 1;
+    // As loading does: whatever the file held, every slot can be shown afterwards.
+    z8::repair_options(menu->options);
+    z8::repair_slots(menu->slots);
+    z8::repair_scores(menu->scores);
+    if (menu->options.display_mode < 0 || menu->options.display_mode > 2) std::abort();
+    for (const auto& table : menu->scores)
+        for (const auto& entry : table)
+            if (entry.stage_value < 0 || entry.stage_value > 9) std::abort();
     int active = z8::find_active_slot(*menu);
     if (active < 0 || active >= z8::kSlotCount) std::abort();
     for (int s = 0; s < z8::kSlotCount; ++s) {
         z8::slot_name(*menu, s);
-        int16_t level = menu->slots[static_cast<size_t>(s)].stage_level;
-        // Levels outside 0-6 are a fatal error by design; only valid ones are summed here.
-        if (level >= 0 && level <= z8::kStageCount) z8::slot_total_time_text(*menu, s);
+        z8::slot_total_time_text(*menu, s);
     }
     if (z8::holds_player(menu->slots[static_cast<size_t>(active)])) z8::make_current(*menu, active);
     std::string name(reinterpret_cast<const char*>(data), std::min<size_t>(size, 40));

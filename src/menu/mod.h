@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "menu/j8types.h"
 #include "xvga/race_info.h"
@@ -46,6 +48,10 @@ struct Menu {
     int32_t music_channel = -1;   // voice of the menu music, -1 = none
     uint8_t joystick_available = 0;
     uint8_t slots_loaded = 0;
+
+    // Save files that existed but could not be read in this run: never written over until the
+    // program ends, so a passing read error cannot cost the player the file.
+    std::vector<std::string> kept_files;
 };
 
 // Before each pass through the menus (the screen clearing is the caller's): loads options,

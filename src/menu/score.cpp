@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "menu/savefile.h"
 #include "xvga/fileio.h"
 
 namespace z8 {
@@ -35,23 +36,36 @@ std::string time_text(int32_t seconds) {
 
 void load_scores(Menu& menu, std::string_view name) {
     std::vector<uint8_t> buffer(kScoreFileBytes);
-    if (file_exists(name) && read_exact(name, buffer)) {
+    if (name != kScoreFile) {
+        // Our own copy of a moment ago: whatever is wrong with it, SCORE.J8R is the fallback.
+        if (read_leading(name, buffer) != ReadResult::ok) {
+            delete_file(name);
+            load_scores(menu, kScoreFile);
+            return;
+        }
         menu.scores = *parse_score_tables(buffer);
-    } else if (name != kScoreFile) {
-        delete_file(name);
-        load_scores(menu, kScoreFile);
-        return;
     } else {
-        menu.scores = default_score_tables();
-        save_scores(menu, name);
+        switch (read_save_file(menu, name, buffer, "load_scoredbase")) {
+            case SaveLoad::read:
+                menu.scores = *parse_score_tables(buffer);
+                break;
+            case SaveLoad::replace:
+                menu.scores = default_score_tables();
+                save_scores(menu, name);
+                break;
+            case SaveLoad::first_unreadable:
+                menu.scores = default_score_tables();
+                break;
+            case SaveLoad::unreadable_again:
+                break;
+        }
     }
+    report_repairs("load_scoredbase", name, repair_scores(menu.scores));
     clear_new_flags(menu.scores);
 }
 
 bool save_scores(const Menu& menu, std::string_view name) {
-    if (write_file(name, to_bytes(menu.scores))) return true;
-    std::fprintf(stderr, "save_scoredbase: cannot write %s\n", save_path(name).string().c_str());
-    return false;
+    return write_save_file(menu, name, to_bytes(menu.scores), "save_scoredbase");
 }
 
 void insert_score(ScoreTable& table, std::string_view name, int32_t time, int16_t stage_value,

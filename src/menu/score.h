@@ -18,8 +18,8 @@ inline constexpr std::string_view kScoreTempFile = "SCORE.TMP";
 std::string time_text(int32_t seconds);
 
 // `name` is SCORE.J8R or SCORE.TMP. A missing or short SCORE.J8R is replaced by the default
-// tables; a missing or short SCORE.TMP is deleted and SCORE.J8R loaded instead. Every `new`
-// flag is cleared afterwards.
+// tables (one that cannot be read is kept, see savefile.h); a SCORE.TMP that cannot be used is
+// deleted and SCORE.J8R loaded instead. Every `new` flag is cleared afterwards.
 void load_scores(Menu& menu, std::string_view name = kScoreFile);
 bool save_scores(const Menu& menu, std::string_view name = kScoreFile);
 

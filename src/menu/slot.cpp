@@ -6,23 +6,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "menu/savefile.h"
 #include "menu/score.h"
 #include "platform/fatal.h"
 #include "xvga/fileio.h"
 
 namespace z8 {
 namespace {
-
-template <size_t N>
-bool read_leading(std::string_view name, std::array<uint8_t, N>& buffer) {
-    return file_exists(name) && read_exact(name, buffer);
-}
-
-bool save_bytes(std::string_view name, const std::vector<uint8_t>& bytes, const char* operation) {
-    if (write_file(name, bytes)) return true;
-    std::fprintf(stderr, "%s: cannot write %s\n", operation, save_path(name).string().c_str());
-    return false;
-}
 
 // The start grid: the player last, driver n in place n.
 void set_start_grid(SlotRecord& s) {
@@ -62,43 +52,67 @@ bool holds_player(const SlotRecord& s) {
     return s.in_use == 1;
 }
 
+// The short file is not deleted first: the save replaces it atomically, and if that fails the
+// next start simply tries again. A file that exists but cannot be read is kept (savefile.h).
 void load_options(Menu& menu) {
     std::array<uint8_t, kOptionsBytes> buffer;
-    if (read_leading(kOptionsFile, buffer)) {
-        menu.options = *parse_options(buffer);
-        return;
+    switch (read_save_file(menu, kOptionsFile, buffer, "load_optie")) {
+        case SaveLoad::read:
+            menu.options = *parse_options(buffer);
+            report_repairs("load_optie", kOptionsFile, repair_options(menu.options));
+            return;
+        case SaveLoad::replace:
+            menu.options = kDefaultOptions;
+            save_options(menu);
+            return;
+        case SaveLoad::first_unreadable:
+            menu.options = kDefaultOptions;
+            return;
+        case SaveLoad::unreadable_again:
+            return;
     }
-    // The short or unreadable file is not deleted first: the save replaces it atomically, and
-    // if that fails the next start simply tries again.
-    menu.options = kDefaultOptions;
-    save_options(menu);
 }
 
 bool save_options(const Menu& menu, std::string_view name) {
-    return save_bytes(name, to_bytes(menu.options), "save_optie");
+    return write_save_file(menu, name, to_bytes(menu.options), "save_optie");
 }
 
 void load_controls(Menu& menu, JoystickReading (*query)(int)) {
     menu.joystick_available = query(0).status == 1 ? 1 : 0;
     std::array<uint8_t, kControlsBytes> buffer;
-    if (read_leading(kControlsFile, buffer)) {
-        menu.controls = *parse_controls(buffer);
-        return;
+    switch (read_save_file(menu, kControlsFile, buffer, "load_bedien")) {
+        case SaveLoad::read:
+            menu.controls = *parse_controls(buffer);
+            return;
+        case SaveLoad::replace:
+            menu.controls = kDefaultControls;
+            save_controls(menu);
+            return;
+        case SaveLoad::first_unreadable:
+            menu.controls = kDefaultControls;
+            return;
+        case SaveLoad::unreadable_again:
+            return;
     }
-    menu.controls = kDefaultControls;
-    save_controls(menu);
 }
 
 bool save_controls(const Menu& menu, std::string_view name) {
-    return save_bytes(name, to_bytes(menu.controls), "save_bedien");
+    return write_save_file(menu, name, to_bytes(menu.controls), "save_bedien");
 }
 
 void load_slots(Menu& menu) {
     menu.slots_loaded = 1;
     std::vector<uint8_t> buffer(kSlotTableBytes);
-    if (file_exists(kSlotFile) && read_exact(kSlotFile, buffer)) {
-        menu.slots = *parse_slot_table(buffer);
-        return;
+    switch (read_save_file(menu, kSlotFile, buffer, "load_slotdbase")) {
+        case SaveLoad::read:
+            menu.slots = *parse_slot_table(buffer);
+            report_repairs("load_slotdbase", kSlotFile, repair_slots(menu.slots));
+            return;
+        case SaveLoad::unreadable_again:
+            return;
+        case SaveLoad::replace:
+        case SaveLoad::first_unreadable:
+            break;
     }
     // Empty slots that carry the current options and controls.
     for (auto& s : menu.slots) {
@@ -106,11 +120,11 @@ void load_slots(Menu& menu) {
         s.options = menu.options;
         s.controls = menu.controls;
     }
-    save_slots(menu);
+    save_slots(menu);  // does nothing for a kept file
 }
 
 bool save_slots(const Menu& menu, std::string_view name) {
-    return save_bytes(name, to_bytes(menu.slots), "save_slotdbase");
+    return write_save_file(menu, name, to_bytes(menu.slots), "save_slotdbase");
 }
 
 void store_options_in_active_slot(Menu& menu) {

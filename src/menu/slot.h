@@ -30,8 +30,10 @@ SlotRecord& slot_at(Menu& menu, int slot);
 const SlotRecord& slot_at(const Menu& menu, int slot);
 bool holds_player(const SlotRecord& s);
 
-// Each load falls back to the defaults (and writes them) when the file is missing or short.
-// Saves write `name` (the .J8R file or the screen's .TMP copy) and log one line on failure.
+// Each load falls back to the defaults (and writes them) when the file is missing or short. A
+// file that exists but cannot be read gives the defaults in memory and is never written over in
+// this run; out-of-range values that the menus would stop on are reset (savefile.h). Saves write
+// `name` (the .J8R file or the screen's .TMP copy) and log one line on failure.
 void load_options(Menu& menu);
 bool save_options(const Menu& menu, std::string_view name = kOptionsFile);
 // Asks `query` (joystick 0) first whether a joystick is available.

@@ -178,6 +178,8 @@ std::optional<SpriteArchive> parse_sprite_archive(Bytes index, Bytes data) {
 
     SpriteArchive archive;
     archive.sprites.resize(*count);
+    // One copy of the data that every sprite views.
+    auto shared = std::make_shared<const std::vector<uint8_t>>(data.begin(), data.end());
     for (Sprite& sprite : archive.sprites) {
         uint64_t pos = *cur.u32();
         if (pos + kSpriteHeaderBytes > data.size()) continue;
@@ -186,8 +188,7 @@ std::optional<SpriteArchive> parse_sprite_archive(Bytes index, Bytes data) {
         uint32_t height = ByteCursor::get_u16(data, at + 2);
         uint64_t pixels = uint64_t{width} * height;
         if (pos + kSpriteHeaderBytes + pixels > data.size()) continue;
-        auto first = data.begin() + static_cast<std::ptrdiff_t>(at + kSpriteHeaderBytes);
-        sprite.pixels.assign(first, first + static_cast<std::ptrdiff_t>(pixels));
+        sprite.pixels = SharedBytes(shared, at + kSpriteHeaderBytes, static_cast<size_t>(pixels));
         sprite.width = width;
         sprite.height = height;
         sprite.x = ByteCursor::get_u16(data, at + 4);
@@ -195,6 +196,15 @@ std::optional<SpriteArchive> parse_sprite_archive(Bytes index, Bytes data) {
     }
     return archive;
 }
+
+SharedBytes::SharedBytes(std::vector<uint8_t> bytes)
+    : SharedBytes(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), 0, 0) {
+    size_ = buffer_->size();
+}
+
+SharedBytes::SharedBytes(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t offset,
+                         size_t size)
+    : buffer_(std::move(buffer)), data_(buffer_->data() + offset), size_(size) {}
 
 std::shared_ptr<const SpriteArchive> open_sprite_archive(const fs::path& folder,
                                                          std::string_view base) {

@@ -2,8 +2,10 @@
 // Names are compared with ASCII letters folded, so the game runs on case-sensitive file systems.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -59,10 +61,39 @@ std::optional<RcsArchive> parse_rcs_archive(Bytes index, std::vector<uint8_t> da
 std::shared_ptr<const RcsArchive> open_rcs_archive(const std::filesystem::path& folder,
                                                    std::string_view base);
 
+// Read-only bytes that several holders share: a view into a buffer that every copy keeps alive.
+// Index entries of a sprite archive may all point at one sprite, or into each other's pixels;
+// sharing keeps the memory of an archive at the size of its data file.
+class SharedBytes {
+  public:
+    SharedBytes() = default;
+    SharedBytes(std::vector<uint8_t> bytes);  // NOLINT: a plain list of pixels is fine too
+    SharedBytes(std::initializer_list<uint8_t> bytes) : SharedBytes(std::vector<uint8_t>(bytes)) {}
+    // `size` bytes of `buffer` from `offset`; the caller has checked the range.
+    SharedBytes(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t offset, size_t size);
+
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const uint8_t* begin() const { return data_; }
+    const uint8_t* end() const { return data_ + size_; }
+    uint8_t operator[](size_t i) const { return data_[i]; }
+    operator std::span<const uint8_t>() const { return {data_, size_}; }  // NOLINT
+
+    friend bool operator==(const SharedBytes& a, const SharedBytes& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    std::shared_ptr<const std::vector<uint8_t>> buffer_;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 // A small picture with its reference point; an empty sprite (damaged record) has no pixels and
 // all four numbers 0.
 struct Sprite {
-    std::vector<uint8_t> pixels;  // width x height palette indices, row by row from the top
+    SharedBytes pixels;  // width x height palette indices, row by row from the top
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t x = 0;  // reference point, from the left edge
@@ -80,8 +111,10 @@ struct SpriteArchive {
     }
 };
 
-// Builds a sprite archive from the bytes of BASE.IND and BASE.IMG; the data is not kept.
-// Nothing when the index is shorter than its count says.
+// Builds a sprite archive from the bytes of BASE.IND and BASE.IMG. The sprites' pixels are views
+// into one copy of the data (kept while any sprite holds it), so entries that point at the same
+// or overlapping records cost no more memory. Nothing when the index is shorter than its count
+// says.
 std::optional<SpriteArchive> parse_sprite_archive(Bytes index, Bytes data);
 
 // Opens BASE.IND and BASE.IMG in `folder` as a sprite archive, shared like the file archives.

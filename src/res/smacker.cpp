@@ -15,6 +15,9 @@ namespace {
 constexpr size_t kHeaderBytes = 104;
 constexpr int kByteTreeMaxDepth = 33;  // nodes this deep are leaves without a flag bit
 constexpr int kBigTreeMaxDepth = 65;
+// Most leaves a tree can need: one per byte value; one per 16-bit value plus the three escapes.
+constexpr size_t kByteTreeMaxLeaves = 256;
+constexpr size_t kBigTreeMaxLeaves = 65536 + 3;
 constexpr uint32_t kAudioCompressed = 1u << 31;
 constexpr uint32_t kAudioPresent = 1u << 30;
 constexpr uint32_t kAudio16Bit = 1u << 29;
@@ -89,12 +92,21 @@ inline int32_t decode(const Tree& t, BitReader& br) {
     return t.nodes[n].zero;
 }
 
-int32_t read_byte_node(BitReader& br, Tree& t, int depth) {
+// Room for one more node of a tree that may have at most `max_leaves` leaves (a full binary
+// tree has 2 x leaves - 1 nodes). A tree that needs more is refused: no file that the format
+// can describe needs it, and damaged bits could otherwise grow it with the file.
+bool room_for_node(const Tree& t, size_t max_leaves, bool& too_big) {
+    if (!too_big && t.nodes.size() >= 2 * max_leaves - 1) too_big = true;
+    return !too_big;
+}
+
+int32_t read_byte_node(BitReader& br, Tree& t, int depth, bool& too_big) {
+    if (!room_for_node(t, kByteTreeMaxLeaves, too_big)) return 0;
     const auto index = static_cast<int32_t>(t.nodes.size());
     t.nodes.push_back({});
     if (depth < kByteTreeMaxDepth && br.bit()) {
-        const int32_t zero = read_byte_node(br, t, depth + 1);
-        const int32_t one = read_byte_node(br, t, depth + 1);
+        const int32_t zero = read_byte_node(br, t, depth + 1, too_big);
+        const int32_t one = read_byte_node(br, t, depth + 1, too_big);
         t.nodes[index] = {zero, one};
     } else {
         t.nodes[index] = {static_cast<int32_t>(br.bits(8)), -1};
@@ -102,11 +114,13 @@ int32_t read_byte_node(BitReader& br, Tree& t, int depth) {
     return index;
 }
 
-// A presence bit, then (when set) the tree and one closing bit.
-Tree read_byte_tree(BitReader& br) {
+// A presence bit, then (when set) the tree and one closing bit. Sets `too_big` (and gives an
+// unusable tree) when it has more leaves than there are byte values.
+Tree read_byte_tree(BitReader& br, bool& too_big) {
     Tree t;
     if (!br.bit()) return t;
-    read_byte_node(br, t, 0);
+    read_byte_node(br, t, 0, too_big);
+    if (too_big) return Tree{};
     br.skip(1);
     build_lookup(t);
     return t;
@@ -117,9 +131,11 @@ struct BigTreeContext {
     const Tree& high;
     std::array<uint32_t, 3> escapes;
     std::array<bool, 3> found{};
+    bool too_big = false;
 };
 
 int32_t read_big_node(BitReader& br, Tree& t, BigTreeContext& ctx, int depth) {
+    if (!room_for_node(t, kBigTreeMaxLeaves, ctx.too_big)) return 0;
     const auto index = static_cast<int32_t>(t.nodes.size());
     t.nodes.push_back({});
     if (depth < kBigTreeMaxDepth && br.bit()) {
@@ -142,13 +158,17 @@ int32_t read_big_node(BitReader& br, Tree& t, BigTreeContext& ctx, int depth) {
     return index;
 }
 
-smk::BigTree read_big_tree(BitReader& br) {
+// Nothing when the tree or one of its byte trees has more leaves than the format can need.
+std::optional<smk::BigTree> read_big_tree(BitReader& br) {
     smk::BigTree bt;
     if (!br.bit()) return bt;
-    const Tree low = read_byte_tree(br);
-    const Tree high = read_byte_tree(br);
+    bool too_big = false;
+    const Tree low = read_byte_tree(br, too_big);
+    const Tree high = read_byte_tree(br, too_big);
+    if (too_big) return std::nullopt;
     BigTreeContext ctx{low, high, {br.bits(16), br.bits(16), br.bits(16)}};
     read_big_node(br, bt.tree, ctx, 0);
+    if (ctx.too_big) return std::nullopt;
     br.skip(1);
     build_lookup(bt.tree);
     return bt;
@@ -268,7 +288,9 @@ void append_audio_chunk(const uint8_t* data, size_t size, uint32_t info, size_t 
     const bool sixteen = br.bit();
     std::array<Tree, 4> trees;
     const int tree_count = 1 << (stereo + (sixteen ? 1 : 0));
-    for (int i = 0; i < tree_count; ++i) trees[i] = read_byte_tree(br);
+    bool too_big = false;
+    for (int i = 0; i < tree_count && !too_big; ++i) trees[i] = read_byte_tree(br, too_big);
+    if (too_big) return;  // a damaged chunk gives no sound
 
     const size_t count = std::min<size_t>(sixteen ? unpacked / 2 : unpacked, room);
     out.reserve(out.size() + count);
@@ -342,7 +364,11 @@ std::optional<SmackerMovie> open_smacker(std::vector<uint8_t> bytes) {
     }
 
     BitReader br(bytes.data() + kHeaderBytes + 5 * n, trees_size);
-    for (smk::BigTree& t : m.trees) t = read_big_tree(br);
+    for (smk::BigTree& t : m.trees) {
+        auto tree = read_big_tree(br);
+        if (!tree) return std::nullopt;
+        t = std::move(*tree);
+    }
 
     m.frame.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     m.data_start = data_start;

@@ -2,10 +2,15 @@
 #include "xvga/fileio.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -29,19 +34,6 @@ SaveDir& save_dir_slot() {
 
 std::atomic<BeforeReplaceHook> g_before_replace{nullptr};
 std::atomic<unsigned> g_temp_counter{0};
-
-bool write_all(int fd, std::span<const uint8_t> bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Reads up to buffer.size() bytes; the number read, or nothing on an error.
 std::optional<size_t> read_up_to(int fd, uint8_t* buffer, size_t size) {
@@ -84,7 +76,55 @@ void sync_folder(const std::filesystem::path& dir) {
     if (fd.get() >= 0) ::fsync(fd.get());
 }
 
+// Removes what interrupted saves left in the folder; errors only leave a file behind.
+void remove_stale_temporaries(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    if (ec) return;
+    for (std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) return;
+        // Only plain files: a link or folder with such a name is not ours.
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        if (is_stale_temporary(it->path().filename().string())) ::unlink(it->path().c_str());
+    }
+}
+
+bool all_digits(std::string_view s) {
+    return !s.empty() && s.size() <= 10 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+bool write_all(int fd, std::span<const uint8_t> bytes, WriteFn write_fn) {
+    if (!write_fn) write_fn = ::write;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write_fn(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool is_stale_temporary(std::string_view file_name) {
+    constexpr std::string_view kSuffix = ".part";
+    if (file_name.size() <= kSuffix.size() || !file_name.ends_with(kSuffix)) return false;
+    std::string_view rest = file_name.substr(0, file_name.size() - kSuffix.size());
+    const size_t dash = rest.rfind('-');
+    if (dash == std::string_view::npos) return false;
+    const std::string_view counter = rest.substr(dash + 1);
+    rest = rest.substr(0, dash);
+    const size_t dot = rest.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view pid_text = rest.substr(dot + 1);
+    if (!all_digits(counter) || !all_digits(pid_text)) return false;
+    const long long pid = std::stoll(std::string(pid_text));
+    if (pid <= 0 || pid > INT32_MAX) return false;
+    // A live process may be writing it right now (two games on one save folder).
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
 
 void set_save_dir(const std::optional<std::filesystem::path>& option) {
     std::filesystem::path dir;
@@ -97,6 +137,7 @@ void set_save_dir(const std::optional<std::filesystem::path>& option) {
     }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    remove_stale_temporaries(dir);
     auto& s = save_dir_slot();
     std::unique_lock lock(s.mutex);
     s.dir = std::move(dir);
@@ -117,11 +158,20 @@ bool file_exists(std::string_view name) {
     return std::filesystem::exists(save_path(name), ec);
 }
 
-bool read_exact(std::string_view name, std::span<uint8_t> buffer) {
-    Fd fd(::open(save_path(name).c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return false;
+ReadResult read_leading(std::string_view name, std::span<uint8_t> buffer) {
+    // Non-blocking, so that a FIFO planted in the save folder cannot hang the start.
+    Fd fd(::open(save_path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::missing : ReadResult::unreadable;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::unreadable;
     auto n = read_up_to(fd.get(), buffer.data(), buffer.size());
-    return n && *n == buffer.size();
+    if (!n) return ReadResult::unreadable;
+    return *n == buffer.size() ? ReadResult::ok : ReadResult::too_short;
+}
+
+bool read_exact(std::string_view name, std::span<uint8_t> buffer) {
+    return read_leading(name, buffer) == ReadResult::ok;
 }
 
 std::optional<std::vector<uint8_t>> read_whole_file_at(const std::filesystem::path& path) {

@@ -2,6 +2,8 @@
 // Every write replaces its file atomically, so a failed or interrupted save leaves the old file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,8 +16,13 @@ namespace z8 {
 
 // Sets the save folder once at start-up: the `--save` folder unchanged, else the per-user data
 // folder, else ".". The folder is created with its parents; a failure to create it is left to
-// the writes that follow.
+// the writes that follow. Temporaries that a crashed save left in it are removed (see
+// is_stale_temporary).
 void set_save_dir(const std::optional<std::filesystem::path>& option);
+
+// True for a file name made by an interrupted replacement: "<name>.<pid>-<n>.part" whose process
+// no longer runs. Any other name, and the temporaries of a running process, are left alone.
+bool is_stale_temporary(std::string_view file_name);
 
 // The save folder (empty before set_save_dir, so names then resolve in the current folder).
 std::filesystem::path save_dir();
@@ -24,6 +31,15 @@ std::filesystem::path save_dir();
 std::filesystem::path save_path(std::string_view name);
 
 bool file_exists(std::string_view name);
+
+// How reading the leading bytes of a save file went.
+enum class ReadResult {
+    ok,          // the file holds at least the bytes asked for; they were copied
+    missing,     // there is no such file
+    too_short,   // a regular file with fewer bytes
+    unreadable,  // it exists but is no regular file, or opening or reading it failed
+};
+ReadResult read_leading(std::string_view name, std::span<uint8_t> buffer);
 
 // True when the file holds at least buffer.size() bytes; they are then copied into `buffer`
 // (extra bytes are ignored). False when it is missing, unreadable or shorter.
@@ -42,6 +58,12 @@ inline constexpr size_t kMaxWholeFileBytes = 16u << 20;
 // without waiting) or larger than kMaxWholeFileBytes.
 std::optional<std::vector<uint8_t>> read_whole_file_at(const std::filesystem::path& path);
 bool write_file_at(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// Writes every byte through `write_fn` (null: ::write; tests pass a fake), going on after short
+// writes and interruptions. False on an error, and when a write makes no progress (which would
+// otherwise repeat for ever).
+using WriteFn = ssize_t (*)(int fd, const void* data, size_t size);
+bool write_all(int fd, std::span<const uint8_t> bytes, WriteFn write_fn = nullptr);
 
 // Test seam: runs after the temporary file has been written and flushed, just before it
 // replaces the target. Returning false abandons the save at that point (as a crash would).

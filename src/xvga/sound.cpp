@@ -59,13 +59,17 @@ void empty_voices(Mixer& m, int voice_count, std::vector<std::shared_ptr<const S
 
 // Converts PCM of any SDL format to the output format. Silence is appended so that the
 // resampler delivers the end of the sound; what it makes of the silence is cut off again.
-std::shared_ptr<const Sample> convert(const uint8_t* data, size_t bytes, SDL_AudioFormat format,
-                                      int channels, int rate) {
+std::shared_ptr<const Sample> convert(std::string_view name, const uint8_t* data, size_t bytes,
+                                      SDL_AudioFormat format, int channels, int rate) {
     const size_t frame = SDL_AUDIO_BITSIZE(format) / 8 * static_cast<size_t>(std::max(channels, 0));
     // Beyond these rates SDL's resampler fails, or the output grows far beyond the input.
     if (frame == 0 || rate < kMinSourceRate || rate > kMaxSourceRate) return nullptr;
     const uint64_t expected =
         static_cast<uint64_t>(bytes / frame) * kOutputRate / static_cast<uint64_t>(rate);
+    if (expected > kMaxSampleFrames) {
+        std::fprintf(stderr, "sound: %.*s too long\n", static_cast<int>(name.size()), name.data());
+        return nullptr;
+    }
     std::vector<uint8_t> input(data, data + bytes);
     input.resize(bytes + 4096 * frame, format == AUDIO_U8 ? 128 : 0);
     SDL_AudioStream* stream = SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate,
@@ -142,7 +146,7 @@ const CacheEntry* find_or_load(SoundSystem& s, std::string_view name) {
                      SDL_GetError());
         return nullptr;
     }
-    auto sample = convert(buffer, length, wav.format, wav.channels, wav.freq);
+    auto sample = convert(name, buffer, length, wav.format, wav.channels, wav.freq);
     SDL_FreeWAV(buffer);
     if (!sample) return nullptr;
     s.cache.push_back({std::string(name), std::move(sample), wav.freq});
@@ -273,8 +277,8 @@ int play_pcm(std::span<const int16_t> samples, int channels, int32_t rate, int32
     auto slot = sound_slot().lock();
     SoundSystem* s = slot->system.get();
     if (!s) return -1;
-    auto sample = convert(reinterpret_cast<const uint8_t*>(samples.data()), samples.size_bytes(),
-                          AUDIO_S16SYS, channels, rate);
+    auto sample = convert("<pcm>", reinterpret_cast<const uint8_t*>(samples.data()),
+                          samples.size_bytes(), AUDIO_S16SYS, channels, rate);
     if (!sample) return -1;
     Mixer& m = *s->mixer;
     std::lock_guard<std::mutex> hold(m.lock);

@@ -22,6 +22,9 @@ inline constexpr int kVoiceCount = 64;
 inline constexpr size_t kSampleCacheSize = 64;
 inline constexpr int kOutputRate = 22050;
 inline constexpr int kOutputFrames = 1024;  // device buffer, in stereo frames
+// Longest sound converted (in output frames: ten minutes); a longer one is refused with
+// "sound: {name} too long", as a small low-rate file would otherwise take gigabytes.
+inline constexpr uint64_t kMaxSampleFrames = uint64_t{600} * kOutputRate;
 inline constexpr int32_t kPinnedPriority = 1000000;
 inline constexpr int kSoundLoop = 1;  // play_sound flags
 inline constexpr int kSoundPin = 4;

@@ -1,6 +1,8 @@
 // The four save files on disk: defaults in a fresh folder, short and long files, temporary
 // copies, and failed saves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "menu/mod.h"
 #include "menu/score.h"
@@ -152,16 +154,21 @@ TEST_F(Saves, ShortFilesAreReplacedAndLongerOnesAccepted) {
         EXPECT_EQ(c.load(*menu), c.defaults);
         EXPECT_EQ(file_bytes(at(c.name)), c.defaults);
 
-        // Longer: the leading bytes are used and the file is left alone.
+        // Longer: the leading bytes are used and the file is left alone. They are zero (in
+        // range for every field) but for the record's last byte, so they differ from the
+        // defaults; for the scores the last entry is also marked new.
         std::vector<uint8_t> longer(c.size + 9, 0x07);
+        std::fill(longer.begin(), longer.begin() + static_cast<long>(c.size) - 1, 0);
+        const bool scores = c.name == std::string_view("SCORE.J8R");
+        if (scores) longer[c.size - 6] = 1;
         test::write_bytes(at(c.name), longer);
         auto other = Menu::create();
         auto loaded = c.load(*other);
         EXPECT_EQ(file_bytes(at(c.name)), longer);
-        if (c.name != std::string_view("SCORE.J8R")) {
+        if (!scores) {
             EXPECT_EQ(loaded, std::vector<uint8_t>(longer.begin(), longer.end() - 9));
         } else {
-            EXPECT_EQ(other->scores[6][9].time, 0x07070707);
+            EXPECT_EQ(other->scores[6][9].money, 0x07000000);
             EXPECT_EQ(other->scores[6][9].is_new, 0);  // cleared after loading
         }
     }
@@ -250,6 +257,162 @@ TEST_F(Saves, AFailedSaveKeepsThePreviousFileAndSaysSo) {
     set_before_replace_hook(nullptr);
     EXPECT_TRUE(save_slots(*menu));
     EXPECT_EQ(file_bytes(at("SLOT.J8R")), to_bytes(menu->slots));
+}
+
+// A save file that exists but cannot be read is not the player's loss: the game says so once,
+// plays on with the defaults, and never writes over it in that run.
+TEST_F(Saves, UnreadableFilesAreKeptAndNeverWrittenOver) {
+    enum class Kind { folder, fifo, no_permission };
+    struct Case {
+        const char* file;
+        const char* line;  // the start of the one line on stderr
+    };
+    const Case cases[] = {
+        {"OPTIE.J8R", "load_optie: cannot read "},
+        {"BEDIEN.J8R", "load_bedien: cannot read "},
+        {"SLOT.J8R", "load_slotdbase: cannot read "},
+        {"SCORE.J8R", "load_scoredbase: cannot read "},
+    };
+    std::vector<Kind> kinds = {Kind::folder, Kind::fifo};
+    if (::geteuid() != 0) kinds.push_back(Kind::no_permission);  // root reads it anyway
+    for (const Case& c : cases) {
+        for (Kind kind : kinds) {
+            SCOPED_TRACE(std::string(c.file) + " kind " + std::to_string(static_cast<int>(kind)));
+            test::TempDir dir;
+            set_save_dir(dir.path());
+            const auto path = dir / c.file;
+            const std::vector<uint8_t> precious(4000, 0x5A);
+            switch (kind) {
+                case Kind::folder:
+                    std::filesystem::create_directory(path);
+                    break;
+                case Kind::fifo:  // a rename would replace it, so this shows that none is tried
+                    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                    break;
+                case Kind::no_permission:
+                    test::write_bytes(path, precious);
+                    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+                    break;
+            }
+            auto unchanged = [&] {
+                if (kind == Kind::folder) return std::filesystem::is_directory(path);
+                if (kind == Kind::fifo) return std::filesystem::is_fifo(path);
+                ::chmod(path.c_str(), 0600);
+                const bool same = test::read_bytes(path) == precious;
+                ::chmod(path.c_str(), 0);
+                return same;
+            };
+
+            auto menu = Menu::create();
+            RaceInfo info;
+            testing::internal::CaptureStderr();
+            reset_game_state(*menu, info);
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(err.rfind(c.line + path.string() + ";", 0), 0u) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_EQ(menu->options, kDefaultOptions);
+            EXPECT_EQ(menu->controls, kDefaultControls);
+            EXPECT_EQ(menu->scores, default_score_tables());
+            EXPECT_FALSE(holds_player(menu->slots[0]));
+            EXPECT_TRUE(unchanged());
+
+            // A pass through the menus: the other files are saved, the kept one is not touched,
+            // and the next pass neither repeats the line nor drops what memory holds.
+            create_player(*menu, 0, "Anna");
+            make_current(*menu, 0);
+            menu->options.music_volume = 1;
+            testing::internal::CaptureStderr();
+            save_game_state(*menu, info);
+            reset_game_state(*menu, info);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_TRUE(unchanged());
+            EXPECT_EQ(slot_name(*menu, 0), "Anna");
+            EXPECT_EQ(menu->options.music_volume, 1);
+            for (const char* other : {"OPTIE.J8R", "BEDIEN.J8R", "SLOT.J8R", "SCORE.J8R"}) {
+                if (other != std::string_view(c.file)) {
+                    EXPECT_TRUE(std::filesystem::is_regular_file(dir / other)) << other;
+                }
+            }
+            // The screens' temporary copies are other files and still work.
+            EXPECT_TRUE(save_scores(*menu, kScoreTempFile));
+            EXPECT_TRUE(save_slots(*menu, kSlotTempFile));
+        }
+    }
+}
+
+// A save folder written by another program, or damaged on disk: values that no save of ours
+// holds and that the menus would stop on are reset at load, one line per file says so, and
+// every valid player is kept as it was.
+TEST_F(Saves, OutOfRangeValuesAreResetAtLoad) {
+    auto menu = Menu::create();
+    menu->options = kDefaultOptions;
+    menu->controls = kDefaultControls;
+    for (int i = 0; i < 6; ++i) create_player(*menu, i, "P" + std::to_string(i));
+    SlotTable slots = menu->slots;
+    slots[0].stage_level = 3;
+    slots[0].time = {100, 200, 300, 400, 500, 600};
+    slots[1].stage_level = 9;  // beyond the last stage: fatal on use before
+    slots[1].time = slots[0].time;
+    slots[2].stage_level = -1;
+    slots[3].in_use = 7;
+    slots[4].options.display_mode = 5;
+    slots[5].stage_level = 6;  // all stages driven: valid
+    slots[5].time = slots[0].time;
+    slots[9].stage_level = 99;  // an empty slot: never used, left as it is
+    test::write_bytes(at("SLOT.J8R"), to_bytes(slots));
+    OptionsRecord options = kDefaultOptions;
+    options.display_mode = -2;
+    options.music_volume = 2;
+    test::write_bytes(at("OPTIE.J8R"), to_bytes(options));
+    ScoreTables scores = default_score_tables();
+    scores[0][0].stage_value = 10;
+    scores[0][1].stage_value = 9;  // "Uitgereden": valid
+    scores[3][4].stage_value = -1;
+    test::write_bytes(at("SCORE.J8R"), to_bytes(scores));
+
+    // The current options alone (the whole reset then makes the newest player's current).
+    const std::string optie_line =
+        "load_optie: " + at("OPTIE.J8R").string() + ": display mode -2 reset to 1\n";
+    auto current = Menu::create();
+    testing::internal::CaptureStderr();
+    load_options(*current);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), optie_line);
+    EXPECT_EQ(current->options.display_mode, 1);
+    EXPECT_EQ(current->options.music_volume, 2);
+
+    auto loaded = Menu::create();
+    RaceInfo info;
+    testing::internal::CaptureStderr();
+    reset_game_state(*loaded, info);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, optie_line + "load_slotdbase: " + at("SLOT.J8R").string() +
+                       ": slot 1 stage level 9 reset to 0; slot 2 stage level -1 reset to 0; "
+                       "slot 3 in-use flag 7 treated as empty; slot 4 display mode 5 reset to 1\n"
+                       "load_scoredbase: " +
+                       at("SCORE.J8R").string() + ": 2 stage values out of range reset to 0\n");
+
+    SlotTable want = slots;
+    want[1].stage_level = 0;
+    want[2].stage_level = 0;
+    want[3].in_use = 0;
+    want[4].options.display_mode = 1;
+    EXPECT_EQ(loaded->slots, want);
+    EXPECT_EQ(loaded->active_slot, 5);
+    EXPECT_EQ(loaded->scores[0][0].stage_value, 0);
+    EXPECT_EQ(loaded->scores[0][1].stage_value, 9);
+    EXPECT_EQ(loaded->scores[3][4].stage_value, 0);
+    // What the start screen shows for every slot works.
+    const char* totals[] = {"00u10m00s", "00u00m00s", "00u00m00s", "--u--m--s", "00u00m00s",
+                            "00u35m00s", "--u--m--s", "--u--m--s", "--u--m--s", "--u--m--s"};
+    for (int i = 0; i < kSlotCount; ++i)
+        EXPECT_EQ(slot_total_time_text(*loaded, i), totals[i]) << i;
+
+    // The repaired records are what the next save writes; then loading is silent.
+    save_game_state(*loaded, info);
+    EXPECT_EQ(file_bytes(at("SLOT.J8R")), to_bytes(loaded->slots));
+    testing::internal::CaptureStderr();
+    reset_game_state(*Menu::create(), info);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(Saves, LoadingControlsAsksWhetherAJoystickIsThere) {

@@ -181,6 +181,42 @@ TEST(SpriteArchive, DamagedSpritesStayEmptyAndKeepTheNumbering) {
     EXPECT_EQ(archive->at(6), nullptr);
 }
 
+// Index entries may point at one sprite, or into another sprite's pixels; each must not get its
+// own copy, or a small file could take gigabytes. All pixels stay inside one copy of the data.
+TEST(SpriteArchive, EntriesPointingAtOneSpriteShareItsPixels) {
+    // A 256 x 256 sprite whose pixels alternate 16, 0: read from an even offset inside them they
+    // are the header of a 16 x 16 sprite, from an odd one a 4096 x 4096 sprite that does not fit.
+    std::vector<uint8_t> data = sprite_record(256, 256, 0, 0, 0);
+    for (size_t i = 8; i < data.size(); i += 2) data[i] = 16;
+    std::vector<uint32_t> positions;
+    for (uint32_t i = 0; i < 4096; ++i) positions.push_back(i % 2 ? 0 : 8 + i);
+    auto archive = parse_sprite_archive(sprite_index(positions), data);
+    ASSERT_TRUE(archive);
+    ASSERT_EQ(archive->size(), positions.size());
+
+    const uint8_t* base = archive->at(1)->pixels.data() - 8;
+    size_t whole = 0, small = 0;
+    for (size_t i = 0; i < archive->size(); ++i) {
+        const Sprite& s = *archive->at(i);
+        ASSERT_EQ(s.pixels.size(), size_t{s.width} * s.height) << i;
+        if (s.pixels.empty()) continue;
+        EXPECT_GE(s.pixels.data(), base) << i;
+        EXPECT_LE(s.pixels.data() + s.pixels.size(), base + data.size()) << i;
+        whole += s.width == 256;
+        small += s.width == 16;
+    }
+    EXPECT_EQ(whole, 2048u);
+    EXPECT_GT(small, 2000u);  // those near the end of the pixels run past it and stay empty
+    std::vector<uint8_t> small_pixels(256, 0);
+    for (size_t i = 0; i < small_pixels.size(); i += 2) small_pixels[i] = 16;
+    EXPECT_EQ(archive->at(2)->pixels, small_pixels);
+    // A sprite taken out of the archive keeps its pixels alive on its own.
+    Sprite kept = *archive->at(1);
+    archive.reset();
+    EXPECT_EQ(kept.pixels[0], 16);
+    EXPECT_EQ(kept.pixels[65535], 0);
+}
+
 TEST(SpriteArchive, ShortIndexFails) {
     EXPECT_FALSE(parse_sprite_archive(std::vector<uint8_t>{5}, {}));
     auto index = sprite_index({0, 0});

@@ -251,6 +251,78 @@ TEST(Smacker, CompressedAudioEdgeCases) {
     EXPECT_EQ(decode_audio(*huge, 1000)->samples.size(), 1000u);
 }
 
+// A full binary tree of the given depth: leaves carry `leaf_bits` bits of their number.
+void full_tree(Bits& b, int depth, int leaf_bits, uint32_t& next_leaf) {
+    if (depth == 0) {
+        b.put(0, 1).put(next_leaf++, leaf_bits);
+        return;
+    }
+    b.put(1, 1);
+    full_tree(b, depth - 1, leaf_bits, next_leaf);
+    full_tree(b, depth - 1, leaf_bits, next_leaf);
+}
+
+// A movie without frames whose trees are the given bits.
+std::vector<uint8_t> tree_movie(const Bits& trees) {
+    std::vector<uint8_t> f(104, 0);
+    std::memcpy(f.data(), "SMK2", 4);
+    put32(f, 4, 4);
+    put32(f, 8, 4);
+    put32(f, 52, static_cast<uint32_t>(trees.bytes.size()));
+    f.insert(f.end(), trees.bytes.begin(), trees.bytes.end());
+    return f;
+}
+
+// A tree can need one leaf per value it codes (256 for a byte tree, 65536 and the three escapes
+// for a big tree); larger ones come only from damaged or hostile files, whose trees would
+// otherwise grow with the file (millions of nodes). They are refused.
+TEST(Smacker, TreesLargerThanTheFormatNeedsAreRefused) {
+    struct Case {
+        const char* what;
+        int byte_tree_depth;  // of the block-map tree's low-byte tree; -1 absent
+        int big_tree_depth;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"byte tree of 256 leaves", 8, 0, true},
+        {"byte tree of 512 leaves", 9, 0, false},
+        {"big tree of 65536 leaves", -1, 16, true},
+        {"big tree of 131072 leaves", -1, 17, false},
+    };
+    for (const Case& c : cases) {
+        Bits b;
+        b.put(1, 1);  // block-map tree present
+        uint32_t leaf = 0;
+        if (c.byte_tree_depth < 0) {
+            b.put(0, 1);
+        } else {
+            b.put(1, 1);
+            full_tree(b, c.byte_tree_depth, 8, leaf);
+            b.put(0, 1);
+        }
+        b.put(0, 1);                                        // no high-byte tree
+        b.put(0xFFFF, 16).put(0xFFFE, 16).put(0xFFFD, 16);  // escapes
+        // With the byte tree, a big leaf reads its low byte as a path through that tree.
+        leaf = 0;
+        full_tree(b, c.big_tree_depth, c.byte_tree_depth < 0 ? 0 : c.byte_tree_depth, leaf);
+        b.put(0, 1).put(0, 3);  // closing bit; the other three trees absent
+        EXPECT_EQ(open_smacker(tree_movie(b)).has_value(), c.opens) << c.what;
+    }
+
+    // An audio chunk whose tree is too large gives no samples; the movie still plays.
+    constexpr uint32_t kCompressed8 = (1u << 31) | (1u << 30) | 11025;
+    for (int depth : {8, 9}) {
+        Bits a;
+        a.put(1, 1).put(0, 1).put(0, 1).put(1, 1);  // data, mono, 8 bits, tree present
+        uint32_t leaf = 0;
+        full_tree(a, depth, 8, leaf);
+        a.put(0, 1).put(7, 8);  // closing bit, start value
+        std::vector<uint8_t> chunk = {1, 0, 0, 0};
+        chunk.insert(chunk.end(), a.bytes.begin(), a.bytes.end());
+        EXPECT_EQ(audio_of(audio_movie(kCompressed8, chunk)).size(), depth == 8 ? 1u : 0u) << depth;
+    }
+}
+
 TEST(Smacker, TreeSizeFieldsAreNotUsed) {
     const auto frames = demo::pattern_frames(11, 24, 16, 3);
     auto file = demo::write_smk({24, 16, 100, false}, frames);

@@ -2,9 +2,12 @@
 #include "xvga/fileio.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "support/temp_dir.h"
 
@@ -57,6 +60,130 @@ TEST_F(FileIo, ReadExactNeedsAtLeastTheRecordAndIgnoresTheRest) {
     }
     std::vector<uint8_t> buffer(1);
     EXPECT_FALSE(read_exact("missing", buffer));
+}
+
+// An existing file that cannot be read must be told apart from a missing or short one: the
+// save files replace only the latter.
+TEST_F(FileIo, ReadLeadingTellsMissingShortAndUnreadableApart) {
+    ASSERT_TRUE(write_file("F", bytes_of("abc")));
+    std::filesystem::create_directory(dir_ / "FOLDER");
+    ASSERT_EQ(::mkfifo((dir_ / "FIFO").c_str(), 0600), 0);  // would block a plain open
+    struct Case {
+        const char* name;
+        size_t length;
+        ReadResult result;
+    };
+    const Case cases[] = {
+        {"F", 3, ReadResult::ok},
+        {"F", 4, ReadResult::too_short},
+        {"missing", 1, ReadResult::missing},
+        {"F/under-a-file", 1, ReadResult::missing},
+        {"FOLDER", 1, ReadResult::unreadable},
+        {"FIFO", 1, ReadResult::unreadable},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> buffer(c.length);
+        EXPECT_EQ(read_leading(c.name, buffer), c.result) << c.name << " " << c.length;
+    }
+    // Permissions deny nothing to root, so this case runs only for other users.
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(save_path("F").c_str(), 0), 0);
+        std::vector<uint8_t> buffer(1);
+        EXPECT_EQ(read_leading("F", buffer), ReadResult::unreadable);
+    }
+}
+
+// Fake writers for write_all: each call is told how often it was called before.
+int g_write_calls = 0;
+std::vector<uint8_t> g_written;
+
+TEST(WriteAll, GoesOnAfterShortWritesAndStopsWithoutProgress) {
+    struct Case {
+        const char* what;
+        WriteFn write;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"one byte a call",
+         [](int, const void* d, size_t) -> ssize_t {
+             ++g_write_calls;
+             g_written.push_back(*static_cast<const uint8_t*>(d));
+             return 1;
+         },
+         true},
+        {"interrupted, then whole",
+         [](int, const void* d, size_t n) -> ssize_t {
+             if (g_write_calls++ == 0) {
+                 errno = EINTR;
+                 return -1;
+             }
+             auto p = static_cast<const uint8_t*>(d);
+             g_written.insert(g_written.end(), p, p + n);
+             return static_cast<ssize_t>(n);
+         },
+         true},
+        // A device that accepts nothing: before, this looped; it must fail at once. (After a
+        // hundred calls the fake takes everything, so a looping write_all reports success.)
+        {"no progress",
+         [](int, const void* d, size_t n) -> ssize_t {
+             if (g_write_calls++ < 100) return 0;
+             auto p = static_cast<const uint8_t*>(d);
+             g_written.insert(g_written.end(), p, p + n);
+             return static_cast<ssize_t>(n);
+         },
+         false},
+        {"an error",
+         [](int, const void*, size_t) -> ssize_t {
+             ++g_write_calls;
+             errno = EIO;
+             return -1;
+         },
+         false},
+    };
+    const std::vector<uint8_t> bytes = bytes_of("twelve bytes");
+    for (const Case& c : cases) {
+        g_write_calls = 0;
+        g_written.clear();
+        EXPECT_EQ(write_all(-1, bytes, c.write), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(g_written, bytes) << c.what;
+        } else {
+            EXPECT_EQ(g_write_calls, 1) << c.what;
+        }
+    }
+}
+
+// Setting the save folder at start removes what crashed saves left, and nothing else.
+TEST_F(FileIo, StaleTemporariesAreRemovedAtStart) {
+    // No process has a number above the largest pid Linux allows (2^22).
+    const std::string dead = "4194305";
+    const std::string alive = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"SLOT.J8R." + dead + "-0.part", true},
+        {"INFIO.INI." + dead + "-17.part", true},
+        {"SLOT.J8R." + alive + "-0.part", false},  // a running game may be saving
+        {"SLOT.J8R.part", false},
+        {"notes.part", false},
+        {"SLOT.J8R." + dead + "-0.part.bak", false},
+        {"SLOT.J8R." + dead + "-x.part", false},
+        {"SLOT.J8R.-0.part", false},
+        {"." + dead + "-0.part", false},
+        {"SLOT.J8R", false},
+    };
+    for (const Case& c : cases) test::write_file(dir_ / c.name, "x");
+    // Not regular files: left alone whatever their names.
+    std::filesystem::create_directory(dir_ / ("OPTIE.J8R." + dead + "-1.part"));
+    std::filesystem::create_symlink(dir_ / "SLOT.J8R", dir_ / ("BEDIEN.J8R." + dead + "-2.part"));
+
+    set_save_dir(dir_.path());
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(dir_ / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / ("OPTIE.J8R." + dead + "-1.part")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / ("BEDIEN.J8R." + dead + "-2.part")));
 }
 
 TEST_F(FileIo, WriteReplacesAndDeleteIgnoresMissingFiles) {
@@ -113,9 +240,12 @@ TEST_F(FileIo, ProcessKilledBetweenWriteAndRenameLeavesThePreviousFile) {
         },
         ::testing::ExitedWithCode(7), "");
     EXPECT_EQ(test::read_text(save_path("OPTIE.J8R")), "previous");
-    // The next save still works beside the stale temporary.
+    EXPECT_EQ(listing(dir_.path()).size(), 2u);  // the file and the dead child's temporary
+    // The next save still works beside the stale temporary, and the next start removes it.
     ASSERT_TRUE(write_file("OPTIE.J8R", bytes_of("next")));
     EXPECT_EQ(test::read_text(save_path("OPTIE.J8R")), "next");
+    set_save_dir(dir_.path());
+    EXPECT_EQ(listing(dir_.path()), std::vector<std::string>{"OPTIE.J8R"});
 }
 
 }  // namespace

@@ -273,6 +273,29 @@ TEST_F(SoundSystemTest, DamagedSizesAndOddRates) {
     EXPECT_GE(play_pcm(std::vector<int16_t>(100), 1, 1000, 0), 0);
 }
 
+// A small low-rate file must not turn into gigabytes of output: ten minutes is the most.
+TEST_F(SoundSystemTest, SoundsLongerThanTenMinutesAreRefused) {
+    // 8-bit mono at 1000 Hz: 600 s are 600000 bytes, converted 600 x 22050 frames.
+    const auto ten = tone(600 * 1000, 1, 8192);
+    auto longer = ten;
+    longer.resize(longer.size() + 1000);
+    reset_sound(40, make_archive({{"ten.wav", demo::write_wav(ten, 1000, 1, 8)},
+                                  {"longer.wav", demo::write_wav(longer, 1000, 1, 8)}}));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(play_sound("longer.wav", 0, false, 0, false), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "sound: longer.wav too long\n");
+    EXPECT_EQ(sound_cache_size(), 0u);
+
+    const int h = play_sound("ten.wav", 0, false, 0, false);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(sound_voice(h)->sample->frames(), kMaxSampleFrames);
+
+    // Movie sound goes through the same conversion.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(play_pcm(std::vector<int16_t>(600 * 22050 + 1), 1, 22050, 0), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "sound: <pcm> too long\n");
+}
+
 TEST_F(SoundSystemTest, VolumeAndFrequencyLimits) {
     const int h = play_sound("click1.wav", kSoundLoop, false, 0, true);
     struct VolumeCase {
