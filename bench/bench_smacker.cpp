@@ -2,8 +2,9 @@
 // same file, both timed the same way, as whole processes from start to exit: wall time, and the
 // CPU time (user + system) the system accounts to the finished child. The two run in turn, so a
 // drift of the machine's speed touches both; the medians and their ratios are printed (ffmpeg /
-// ours: above 1 means we are faster).
-//   bench_smacker [rounds]   (smk_decode is looked for beside this program)
+// ours: above 1 means we are faster). A one-frame movie measures each program's start-up, so the
+// ratio of the decoding alone is printed too.
+//   bench_smacker [frames] [rounds]   (smk_decode is looked for beside this program)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -28,8 +29,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kFrames = 60;
 
 struct Times {
     double wall = 0, cpu = 0;  // seconds
@@ -66,21 +65,16 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const fs::path decoder = fs::absolute(argv[0]).parent_path() / "smk_decode";
-
-    z8::demo::SmkAudio audio;
-    audio.samples = z8::demo::pattern_sound(1, 22050 * 2, 1);
-    const auto movie = z8::demo::write_smk({640, 480, 33, false},
-                                           z8::demo::pattern_frames(7, 640, 480, kFrames), &audio);
+// Medians of `rounds` alternating runs of smk_decode and ffmpeg on `movie`.
+struct Pair {
+    Times ours, ffmpeg;
+};
+std::optional<Pair> measure(const fs::path& decoder, const std::vector<uint8_t>& movie,
+                            const std::string& tag, int rounds) {
     const fs::path path =
-        fs::temp_directory_path() / ("z8-bench-640x480-" + std::to_string(getpid()) + ".smk");
+        fs::temp_directory_path() / ("z8-bench-" + tag + "-" + std::to_string(getpid()) + ".smk");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(movie.data()), static_cast<long>(movie.size()));
-
     const std::vector<std::string> ours = {decoder.string(), path.string()};
     // One decoder thread, the video stream only, nothing written: the work smk_decode does.
     const std::vector<std::string> ffmpeg = {
@@ -99,15 +93,44 @@ int main(int argc, char** argv) {
         ff_cpu.push_back(b->cpu);
     }
     fs::remove(path);
-    if (!ok) {
+    if (!ok) return std::nullopt;
+    return Pair{{median(our_wall), median(our_cpu)}, {median(ff_wall), median(ff_cpu)}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(2, std::atoi(argv[1])) : 300;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const fs::path decoder = fs::absolute(argv[0]).parent_path() / "smk_decode";
+
+    z8::demo::SmkAudio audio;
+    audio.samples = z8::demo::pattern_sound(1, 22050 * 2, 1);
+    auto movie = [&](int count) {
+        return z8::demo::write_smk({640, 480, 33, false},
+                                   z8::demo::pattern_frames(7, 640, 480, count), &audio);
+    };
+    // A one-frame movie shows what starting each program costs; the long one adds the decoding.
+    const auto start = measure(decoder, movie(1), "1", rounds);
+    const auto whole = measure(decoder, movie(frames), "n", rounds);
+    if (!start || !whole) {
         std::fprintf(stderr, "bench_smacker: %s or ffmpeg failed\n", decoder.c_str());
         return 1;
     }
-    const double ow = median(our_wall), oc = median(our_cpu);
-    const double fw = median(ff_wall), fc = median(ff_cpu);
-    std::printf("%d frames of 640x480, whole processes, median of %d runs each\n", kFrames, rounds);
-    std::printf("  ours:   wall %7.2f ms  cpu %7.2f ms\n", ow * 1000, oc * 1000);
-    std::printf("  ffmpeg: wall %7.2f ms  cpu %7.2f ms\n", fw * 1000, fc * 1000);
-    std::printf("  ratio ffmpeg/ours: wall %.2f  cpu %.2f\n", fw / ow, fc / oc);
+    std::printf("640x480 movies, whole processes, median of %d runs each (ms, wall / cpu)\n",
+                rounds);
+    std::printf("  %-22s %9s %9s %9s %9s\n", "", "ours", "", "ffmpeg", "");
+    auto row = [](const char* what, const Pair& p) {
+        std::printf("  %-22s %9.1f %9.1f %9.1f %9.1f\n", what, p.ours.wall * 1000,
+                    p.ours.cpu * 1000, p.ffmpeg.wall * 1000, p.ffmpeg.cpu * 1000);
+    };
+    row("1 frame (start-up)", *start);
+    const std::string label = std::to_string(frames) + " frames";
+    row(label.c_str(), *whole);
+    std::printf("  ratio ffmpeg/ours, whole process: wall %.2f  cpu %.2f\n",
+                whole->ffmpeg.wall / whole->ours.wall, whole->ffmpeg.cpu / whole->ours.cpu);
+    std::printf("  ratio ffmpeg/ours, start-up taken off: wall %.2f  cpu %.2f\n",
+                (whole->ffmpeg.wall - start->ffmpeg.wall) / (whole->ours.wall - start->ours.wall),
+                (whole->ffmpeg.cpu - start->ffmpeg.cpu) / (whole->ours.cpu - start->ours.cpu));
     return 0;
 }
