@@ -12,6 +12,7 @@
 #include "demo/iso_writer.h"
 #include "demo/raw_image.h"
 #include "main/options.h"
+#include "support/sanitizer_report.h"
 #include "support/temp_dir.h"
 
 namespace z8 {
@@ -36,6 +37,7 @@ Result run_game(const test::TempDir& home, const std::string& args, const std::s
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = test::read_text(out);
     r.err = test::read_text(err);
+    EXPECT_NO_SANITIZER_REPORT(r.err) << "z8avire " << args;
     return r;
 }
 

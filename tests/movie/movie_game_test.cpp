@@ -11,6 +11,8 @@
 #include "demo/demo.h"
 #include "res/archive.h"
 #include "res/smacker.h"
+#include "support/peer_tool.h"
+#include "support/sanitizer_report.h"
 #include "support/temp_dir.h"
 
 namespace z8 {
@@ -26,8 +28,8 @@ bool run(const std::string& command) {
 }
 
 TEST(MovieInGame, IntroPlaysWithSoundAndEscapeSkipsIt) {
-    if (!run("xvfb-run --help > /dev/null 2>&1") || !run("ffmpeg -version > /dev/null 2>&1"))
-        GTEST_SKIP() << "needs xvfb-run and ffmpeg";
+    Z8_NEED_PROGRAM("xvfb-run");
+    Z8_NEED_PROGRAM("ffmpeg");
     test::TempDir dir;
     demo::write_demo_folder(dir / "disc");
     // A screenshot mid-intro, Escape, a screenshot of what follows (no intro frame any more),
@@ -35,14 +37,15 @@ TEST(MovieInGame, IntroPlaysWithSoundAndEscapeSkipsIt) {
     test::write_file(dir / "script.txt",
                      "wait 1200\nshot " + (dir / "mid.png").string() + "\nkey escape\nwait 400\n" +
                          "shot " + (dir / "after.png").string() + "\nkey escape\nwait 300\nquit\n");
-    // Under X the sanitised game reports 112 bytes kept by the X and GL libraries; leaks are not
-    // what this test is about.
     const std::string command =
         "cd " + dir.path().string() +
-        " && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw ASAN_OPTIONS=detect_leaks=0 " +
+        " && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw " +
         "timeout 60 xvfb-run -a " + Z8_GAME_BINARY +
         " --data disc --save save --script script.txt > log.txt 2>&1";
-    ASSERT_TRUE(run(command)) << test::read_text(dir / "log.txt");
+    const bool ran = run(command);
+    const std::string log = test::read_text(dir / "log.txt");
+    EXPECT_NO_SANITIZER_REPORT(log);
+    ASSERT_TRUE(ran) << log;
 
     // The intro as ffmpeg sees it: 320x200 indices per frame, followed by 1024 palette bytes.
     const auto intro = *read_file(dir / "disc", "j8intro.smk");

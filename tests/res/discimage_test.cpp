@@ -16,6 +16,7 @@
 
 #include "demo/raw_image.h"
 #include "res/archive.h"
+#include "support/peer_tool.h"
 #include "support/temp_dir.h"
 
 namespace z8 {
@@ -144,10 +145,6 @@ class DiscImageTest : public ::testing::Test {
     std::string err_;
 };
 
-bool have_xorriso() {
-    return std::system("command -v xorriso >/dev/null 2>&1") == 0;
-}
-
 void make_iso(const fs::path& folder, const fs::path& iso, const std::string& options = "") {
     std::string cmd = "xorriso -as mkisofs -quiet " + options + " -V DEMO -o '" + iso.string() +
                       "' '" + folder.string() + "' 2>/dev/null";
@@ -159,7 +156,7 @@ uint32_t root_directory_length(const std::vector<uint8_t>& iso) {
 }
 
 TEST_F(DiscImageTest, XorrisoImagesUnpackToIdenticalFiles) {
-    if (!have_xorriso()) GTEST_SKIP() << "xorriso not installed";
+    Z8_NEED_PROGRAM("xorriso");
     fs::path src = dir_ / "src";
     fs::create_directories(src);
     write_bytes(src / "J8MENU.DAT", pattern(3000, 1));
@@ -197,7 +194,7 @@ TEST_F(DiscImageTest, XorrisoImagesUnpackToIdenticalFiles) {
 }
 
 TEST_F(DiscImageTest, LowerCaseNamesAreNotUnpackedAgain) {
-    if (!have_xorriso()) GTEST_SKIP() << "xorriso not installed";
+    Z8_NEED_PROGRAM("xorriso");
     fs::path src = dir_ / "src";
     fs::create_directories(src);
     write_bytes(src / "j8menu.dat", bytes_of("menu"));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/peer_tool.h"
 #include "support/temp_dir.h"
 
 namespace z8 {
@@ -158,7 +159,7 @@ bool run(const std::string& command) {
 }
 
 TEST(DecodePcx, MatchesImageMagick) {
-    if (!run("command -v convert >/dev/null 2>&1")) GTEST_SKIP() << "ImageMagick not installed";
+    Z8_NEED_PROGRAM("convert");  // ImageMagick
     test::TempDir dir;
     // A picture with more colours than a palette holds, an odd width (odd bytes per line) and
     // long runs, so ImageMagick quantises, pads and encodes runs.

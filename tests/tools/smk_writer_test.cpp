@@ -9,6 +9,7 @@
 
 #include "demo/smk_patterns.h"
 #include "res/smacker.h"
+#include "support/peer_tool.h"
 #include "support/temp_dir.h"
 
 namespace z8 {
@@ -41,7 +42,7 @@ bool run(const std::string& command) {
 }
 
 TEST(SmkWriterAgainstFfmpeg, SameIndicesAndSamples) {
-    if (!run("ffmpeg -version > /dev/null 2>&1")) GTEST_SKIP() << "ffmpeg is not installed";
+    Z8_NEED_PROGRAM("ffmpeg");
     for (const Case& c : kCases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
         test::TempDir dir;

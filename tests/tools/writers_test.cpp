@@ -11,6 +11,7 @@
 #include "res/archive.h"
 #include "res/discimage.h"
 #include "res/pcx.h"
+#include "support/peer_tool.h"
 #include "support/temp_dir.h"
 
 namespace z8 {
@@ -111,7 +112,7 @@ TEST(DemoWriters, IsoImageUnpacksToTheSameFiles) {
 }
 
 TEST(DemoWriters, XorrisoReadsOurIsoImage) {
-    if (std::system("command -v xorriso >/dev/null 2>&1") != 0) GTEST_SKIP() << "xorriso missing";
+    Z8_NEED_PROGRAM("xorriso");
     test::TempDir tmp;
     auto files = sample_files();
     test::write_bytes(tmp / "demo.iso", build_iso_image(files, "DEMO"));

@@ -1,0 +1,212 @@
+// mkseeds: writes a seed corpus for every fuzz target, made by the demo disc's writers, so that the
+// fuzzers start from valid files and reach past the first checks of each reader.
+//   mkseeds <folder>   (writes <folder>/fuzz_<name>/<seed>; existing seeds are overwritten)
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "demo/archive_writer.h"
+#include "demo/demo.h"
+#include "demo/iso_writer.h"
+#include "demo/pcx_writer.h"
+#include "demo/pictures.h"
+#include "demo/raw_image.h"
+#include "demo/smk_patterns.h"
+#include "demo/smk_writer.h"
+#include "demo/wav_writer.h"
+#include "menu/j8types.h"
+#include "menu/mod.h"
+#include "menu/slot.h"
+#include "xvga/ini_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using z8::demo::NamedFile;
+
+class Corpus {
+  public:
+    explicit Corpus(fs::path root) : root_(std::move(root)) {}
+    void add(const std::string& target, const std::string& name, const Bytes& data) {
+        const fs::path dir = root_ / target;
+        fs::create_directories(dir);
+        std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data.data()),
+                  static_cast<std::streamsize>(data.size()));
+        if (!out) throw std::runtime_error("cannot write " + (dir / name).string());
+        ++count_;
+    }
+    int count() const { return count_; }
+
+  private:
+    fs::path root_;
+    int count_ = 0;
+};
+
+Bytes text_bytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+z8::demo::Picture small_picture(uint16_t w, uint16_t h, int seed) {
+    z8::demo::Picture p;
+    p.width = w;
+    p.height = h;
+    p.palette = z8::demo::menu_palette();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)  // runs and single pixels, colours from the whole palette
+            p.pixels.push_back(static_cast<uint8_t>(x < w / 2 ? seed * 31 : (x * y + seed) * 7));
+    return p;
+}
+
+// Sound of `frames` values a channel: a falling sweep, so every value differs from the last.
+std::vector<int16_t> sweep(size_t frames, int channels) {
+    std::vector<int16_t> s;
+    for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i)
+        s.push_back(static_cast<int16_t>((i * i * 37) % 60000 - 30000));
+    return s;
+}
+
+// The archive fuzzer's input: the index's length in two bytes, the index, the data file.
+Bytes archive_input(const z8::demo::ArchivePair& a) {
+    Bytes out{static_cast<uint8_t>(a.index.size()), static_cast<uint8_t>(a.index.size() >> 8)};
+    out.insert(out.end(), a.index.begin(), a.index.end());
+    out.insert(out.end(), a.data.begin(), a.data.end());
+    return out;
+}
+
+void add_pictures_and_archives(Corpus& c) {
+    const std::pair<uint16_t, uint16_t> sizes[] = {{1, 1}, {7, 5}, {32, 20}, {64, 48}};
+    std::vector<NamedFile> files;
+    int seed = 0;
+    for (auto [w, h] : sizes) {
+        Bytes pcx = z8::demo::write_pcx(small_picture(w, h, ++seed));
+        c.add("fuzz_pcx", "pcx-" + std::to_string(w) + "x" + std::to_string(h), pcx);
+        files.push_back({"P" + std::to_string(seed) + ".PCX", pcx});
+    }
+    files.push_back({"click.wav", z8::demo::write_wav(sweep(300, 1), 22050, 1)});
+    files.push_back({"EMPTY.DAT", {}});
+    c.add("fuzz_archive", "files", archive_input(z8::demo::write_file_archive(files)));
+
+    // Sprites of the menus, the small ones (an index of 2-byte length holds 16383 of them).
+    z8::demo::DemoDisc disc;
+    z8::demo::add_menu_pictures(disc);
+    std::vector<z8::demo::DemoSprite> sprites;
+    for (const auto& s : disc.menu_sprites)
+        if (sprites.size() < 6 && s.pixels.size() <= 4096) sprites.push_back(s);
+    c.add("fuzz_archive", "sprites", archive_input(z8::demo::write_sprite_archive(sprites)));
+    c.add("fuzz_archive", "one-sprite",
+          archive_input(z8::demo::write_sprite_archive({sprites.front()})));
+}
+
+void add_images(Corpus& c) {
+    std::vector<NamedFile> files = {
+        {"J8MENU.DAT", text_bytes("Z8 Avire demo disc\r\n")},
+        {"J8MRCS.IND", Bytes(50, 1)},
+        {"EMPTY.DAT", {}},
+        {"TWO.BIN", Bytes(2 * 2048 + 5, 0x5A)},  // more than one sector, the last one cut
+    };
+    const Bytes iso = z8::demo::build_iso_image(files, "Z8AVIRE");
+    c.add("fuzz_discimage", "cooked.iso", iso);
+    c.add("fuzz_discimage", "mode1.bin", z8::demo::make_raw_image(iso, z8::demo::RawMode::mode1));
+    c.add("fuzz_discimage", "mode2.bin",
+          z8::demo::make_raw_image(iso, z8::demo::RawMode::mode2_form1));
+    // Many names: a root directory of more than one sector.
+    std::vector<NamedFile> many;
+    for (int i = 0; i < 70; ++i) many.push_back({"F" + std::to_string(i) + ".TXT", Bytes(3, 7)});
+    c.add("fuzz_discimage", "many.iso", z8::demo::build_iso_image(many, "MANY"));
+}
+
+void add_movies(Corpus& c) {
+    struct Case {
+        int width, height, frames, channels, bits;
+        bool compressed, ring;
+    };
+    static constexpr Case kCases[] = {
+        {16, 16, 3, 0, 16, true, false}, {32, 24, 4, 1, 16, true, false},
+        {24, 16, 3, 2, 8, true, true},   {20, 12, 2, 2, 16, false, false},
+        {8, 8, 2, 1, 8, false, false},
+    };
+    uint32_t seed = 1;
+    for (const Case& k : kCases) {
+        z8::demo::SmkAudio audio;
+        audio.channels = k.channels ? k.channels : 1;
+        audio.bits = k.bits;
+        audio.compressed = k.compressed;
+        audio.rate = 11025;
+        if (k.channels) audio.samples = z8::demo::pattern_sound(seed, 800, audio.channels);
+        const Bytes movie =
+            z8::demo::write_smk({k.width, k.height, 66, k.ring},
+                                z8::demo::pattern_frames(seed, k.width, k.height, k.frames),
+                                k.channels ? &audio : nullptr);
+        c.add("fuzz_smacker", "movie" + std::to_string(seed++), movie);
+    }
+}
+
+void add_sounds(Corpus& c) {
+    struct Case {
+        int rate, channels, bits;
+        size_t frames;
+    };
+    static constexpr Case kCases[] = {
+        {22050, 1, 16, 400}, {22050, 2, 16, 300}, {11025, 1, 8, 500},
+        {44100, 2, 8, 600},  {8000, 1, 16, 1},    {48000, 2, 16, 0},
+    };
+    for (const Case& k : kCases) {
+        c.add("fuzz_wav",
+              std::to_string(k.rate) + "-" + std::to_string(k.channels) + "ch-" +
+                  std::to_string(k.bits) + "bit-" + std::to_string(k.frames),
+              z8::demo::write_wav(sweep(k.frames, k.channels), k.rate, k.channels, k.bits));
+    }
+}
+
+// INFIO.INI as the game writes it, and a hand-edited one with comments and odd spacing.
+void add_ini(Corpus& c) {
+    std::string ini;
+    const std::pair<const char*, const char*> keys[] = {
+        {"GAME", "ETAPPE"},       {"GAME", "TIJD"},       {"GAME", "RACE_KLAAR"},
+        {"CONTROL", "KEY_LINKS"}, {"CONTROL", "KEY_GAS"}, {"OPTION", "DETAIL"}};
+    int32_t value = -3;
+    for (auto [section, key] : keys) ini = z8::ini_set_value(ini, section, key, value += 7);
+    c.add("fuzz_ini", "infio", text_bytes(ini));
+    c.add("fuzz_ini", "edited",
+          text_bytes("; comment\n[game]\n tijd = 0x1F \nETAPPE=-2\n\n[CONTROL]\r\nKEY_LINKS=37"));
+}
+
+void add_saves(Corpus& c) {
+    c.add("fuzz_saves", "options", z8::to_bytes(z8::kDefaultOptions));
+    c.add("fuzz_saves", "controls", z8::to_bytes(z8::kDefaultControls));
+    c.add("fuzz_saves", "scores", z8::to_bytes(z8::default_score_tables()));
+    auto menu = z8::Menu::create();
+    z8::create_player(*menu, 3, "Speler");
+    menu->slots[3].stage_level = 2;
+    menu->slots[3].time = {61, 122, 0, 0, 0, 0};
+    c.add("fuzz_saves", "slots", z8::to_bytes(menu->slots));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mkseeds <folder>\n");
+        return 2;
+    }
+    try {
+        Corpus corpus{fs::path(argv[1])};
+        add_pictures_and_archives(corpus);
+        add_images(corpus);
+        add_movies(corpus);
+        add_sounds(corpus);
+        add_ini(corpus);
+        add_saves(corpus);
+        std::printf("%d seeds written to %s\n", corpus.count(), argv[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mkseeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
