@@ -283,7 +283,7 @@ DemoSprite make_sprite(const AnimLook& look, int frame, int count) {
             if (look.anim == 38) {  // the stage: a road running into the distance
                 const int horizon = look.h * 2 / 5;
                 for (int y = 0; y < horizon; ++y)
-                    c.fill(0, y, look.w, 1, static_cast<uint8_t>(kSky + 24 - y * 12 / horizon));
+                    c.fill(0, y, look.w, 1, static_cast<uint8_t>(kBlue + 26 - y * 10 / horizon));
                 for (int y = horizon; y < look.h; ++y) {
                     const int d = y - horizon, half = 4 + d * (look.w / 2 - 8) / (look.h - horizon);
                     c.fill(0, y, look.w, 1, static_cast<uint8_t>(kGreen + 8 + frame * 2 + d / 8));
