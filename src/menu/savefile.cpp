@@ -49,11 +49,29 @@ bool write_save_file(const Menu& menu, std::string_view name, std::span<const ui
 
 std::vector<std::string> repair_options(OptionsRecord& options, const std::string& where) {
     std::vector<std::string> changes;
-    if (options.display_mode < 0 || options.display_mode > kMaxDisplayMode) {
-        changes.push_back(where + "display mode " + std::to_string(options.display_mode) +
-                          " reset to " + std::to_string(kDefaultOptions.display_mode));
-        options.display_mode = kDefaultOptions.display_mode;
-    }
+    // Fields the menus and the race use as indexes or modes; others are kept as read.
+    auto fix = [&](int16_t& field, const char* what, int16_t hi, int16_t value) {
+        if (field >= 0 && field <= hi) return;
+        changes.push_back(where + what + " " + std::to_string(field) + " reset to " +
+                          std::to_string(value));
+        field = value;
+    };
+    fix(options.sound, "sound mode", 3, kDefaultOptions.sound);
+    fix(options.display_mode, "display mode", kMaxDisplayMode, kDefaultOptions.display_mode);
+    fix(options.horizon, "horizon", 1, kDefaultOptions.horizon);
+    fix(options.dashboard, "dashboard", 1, kDefaultOptions.dashboard);
+    fix(options.detail, "detail", 1, kDefaultOptions.detail);
+    fix(options.music_volume, "music volume", 4, kDefaultOptions.music_volume);
+    fix(options.effects_volume, "effects volume", 4, kDefaultOptions.effects_volume);
+    return changes;
+}
+
+std::vector<std::string> repair_controls(ControlsRecord& controls, const std::string& where) {
+    if (controls.control_device >= 0 && controls.control_device <= 2) return {};
+    std::vector<std::string> changes{where + "control device " +
+                                     std::to_string(controls.control_device) +
+                                     " reset to the keyboard"};
+    controls.control_device = 0;
     return changes;
 }
 
@@ -74,6 +92,7 @@ std::vector<std::string> repair_slots(SlotTable& slots) {
             s.stage_level = 0;
         }
         for (std::string& c : repair_options(s.options, where)) changes.push_back(std::move(c));
+        for (std::string& c : repair_controls(s.controls, where)) changes.push_back(std::move(c));
     }
     return changes;
 }

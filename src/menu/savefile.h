@@ -36,12 +36,16 @@ bool write_save_file(const Menu& menu, std::string_view name, std::span<const ui
 
 // Repairs of loaded records. Each returns what it changed, one short text per change, empty
 // when everything was in range.
-//  - options: `display_mode` outside 0-2 becomes 1 (it picks the options screen's form).
+//  - options: `display_mode` outside 0-2 (it picks the options screen's form), `sound` outside
+//    0-3, the volumes outside 0-4 and horizon, dashboard and detail outside 0-1 get their
+//    defaults.
+//  - controls: a `control_device` outside 0-2 becomes the keyboard.
 //  - slots: an `in_use` other than 0 and 1 makes the slot empty; a player's `stage_level`
 //    outside 0-6 becomes 0 (the player is kept and starts the championship again); the
-//    options of every slot as above.
+//    options and controls of every slot as above.
 //  - scores: a `stage_value` outside 0-9 (the stage texts) becomes 0.
 std::vector<std::string> repair_options(OptionsRecord& options, const std::string& where = {});
+std::vector<std::string> repair_controls(ControlsRecord& controls, const std::string& where = {});
 std::vector<std::string> repair_slots(SlotTable& slots);
 std::vector<std::string> repair_scores(ScoreTables& scores);
 

@@ -83,6 +83,7 @@ void load_controls(Menu& menu, JoystickReading (*query)(int)) {
     switch (read_save_file(menu, kControlsFile, buffer, "load_bedien")) {
         case SaveLoad::read:
             menu.controls = *parse_controls(buffer);
+            report_repairs("load_bedien", kControlsFile, repair_controls(menu.controls));
             return;
         case SaveLoad::replace:
             menu.controls = kDefaultControls;

@@ -158,7 +158,10 @@ TEST_F(Saves, ShortFilesAreReplacedAndLongerOnesAccepted) {
         // range for every field) but for the record's last byte, so they differ from the
         // defaults; for the scores the last entry is also marked new.
         std::vector<uint8_t> longer(c.size + 9, 0x07);
-        std::fill(longer.begin(), longer.begin() + static_cast<long>(c.size) - 1, 0);
+        std::fill(longer.begin(), longer.begin() + static_cast<long>(c.size), 0);
+        // Options and controls: a field that no load repair touches (view, reserved1).
+        const size_t mark = c.size == kOptionsBytes ? 0 : c.size == kControlsBytes ? 4 : c.size - 1;
+        longer[mark] = 0x07;
         const bool scores = c.name == std::string_view("SCORE.J8R");
         if (scores) longer[c.size - 6] = 1;
         test::write_bytes(at(c.name), longer);
@@ -356,6 +359,7 @@ TEST_F(Saves, OutOfRangeValuesAreResetAtLoad) {
     slots[2].stage_level = -1;
     slots[3].in_use = 7;
     slots[4].options.display_mode = 5;
+    slots[4].controls.control_device = 7;
     slots[5].stage_level = 6;  // all stages driven: valid
     slots[5].time = slots[0].time;
     slots[9].stage_level = 99;  // an empty slot: never used, left as it is
@@ -363,7 +367,11 @@ TEST_F(Saves, OutOfRangeValuesAreResetAtLoad) {
     OptionsRecord options = kDefaultOptions;
     options.display_mode = -2;
     options.music_volume = 2;
+    options.effects_volume = 12;
     test::write_bytes(at("OPTIE.J8R"), to_bytes(options));
+    ControlsRecord controls = kDefaultControls;
+    controls.control_device = -4;
+    test::write_bytes(at("BEDIEN.J8R"), to_bytes(controls));
     ScoreTables scores = default_score_tables();
     scores[0][0].stage_value = 10;
     scores[0][1].stage_value = 9;  // "Uitgereden": valid
@@ -372,7 +380,11 @@ TEST_F(Saves, OutOfRangeValuesAreResetAtLoad) {
 
     // The current options alone (the whole reset then makes the newest player's current).
     const std::string optie_line =
-        "load_optie: " + at("OPTIE.J8R").string() + ": display mode -2 reset to 1\n";
+        "load_optie: " + at("OPTIE.J8R").string() +
+        ": display mode -2 reset to 1; effects volume 12 reset to " +
+        std::to_string(kDefaultOptions.effects_volume) + "\n";
+    const std::string bedien_line =
+        "load_bedien: " + at("BEDIEN.J8R").string() + ": control device -4 reset to the keyboard\n";
     auto current = Menu::create();
     testing::internal::CaptureStderr();
     load_options(*current);
@@ -385,9 +397,10 @@ TEST_F(Saves, OutOfRangeValuesAreResetAtLoad) {
     testing::internal::CaptureStderr();
     reset_game_state(*loaded, info);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, optie_line + "load_slotdbase: " + at("SLOT.J8R").string() +
+    EXPECT_EQ(err, optie_line + bedien_line + "load_slotdbase: " + at("SLOT.J8R").string() +
                        ": slot 1 stage level 9 reset to 0; slot 2 stage level -1 reset to 0; "
-                       "slot 3 in-use flag 7 treated as empty; slot 4 display mode 5 reset to 1\n"
+                       "slot 3 in-use flag 7 treated as empty; slot 4 display mode 5 reset to 1; "
+                       "slot 4 control device 7 reset to the keyboard\n"
                        "load_scoredbase: " +
                        at("SCORE.J8R").string() + ": 2 stage values out of range reset to 0\n");
 
@@ -396,6 +409,7 @@ TEST_F(Saves, OutOfRangeValuesAreResetAtLoad) {
     want[2].stage_level = 0;
     want[3].in_use = 0;
     want[4].options.display_mode = 1;
+    want[4].controls.control_device = 0;
     EXPECT_EQ(loaded->slots, want);
     EXPECT_EQ(loaded->active_slot, 5);
     EXPECT_EQ(loaded->scores[0][0].stage_value, 0);
