@@ -39,7 +39,7 @@ std::shared_ptr<SpriteArchive> block_sprites(size_t count) {
         s.height = 40;
         s.x = 50;
         s.y = 20;
-        s.pixels.assign(100 * 40, static_cast<uint8_t>(n % 250));
+        s.pixels = std::vector<uint8_t>(100 * 40, static_cast<uint8_t>(n % 250));
         set->sprites.push_back(std::move(s));
     }
     return set;
