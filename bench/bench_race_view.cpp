@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "demo/demo.h"
+#include "platform/gl.h"
 #include "platform/sys.h"
 #include "race/race_view.h"
 
@@ -38,6 +39,13 @@ bool window() {
     return ok;
 }
 
+// Waits until the frame is drawn: the offscreen driver's swap does not.
+void sync() {
+    uint8_t pixel[4];
+    z8::gl().glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    benchmark::DoNotOptimize(pixel);
+}
+
 std::unique_ptr<z8::RaceContext> open_quietly(int32_t stage) {
     std::ostringstream sink;
     auto* old = std::cout.rdbuf(sink.rdbuf());
@@ -51,6 +59,7 @@ void BM_EmptyFrame(benchmark::State& state) {
     for (auto _ : state) {
         z8::begin_3d_frame();
         z8::finish_frame();
+        sync();
     }
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
@@ -60,7 +69,10 @@ void BM_RaceViewFrame(benchmark::State& state) {
     auto ctx = open_quietly(static_cast<int32_t>(state.range(0)));
     if (!ctx) return state.SkipWithError("no race view");
     z8::Flight flight;
-    for (auto _ : state) z8::draw_race_view_frame(*ctx, flight, 16);
+    for (auto _ : state) {
+        z8::draw_race_view_frame(*ctx, flight, 16);
+        sync();
+    }
     ctx->renderer.textures.release_all();
 }
 BENCHMARK(BM_RaceViewFrame)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3);
