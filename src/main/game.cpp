@@ -15,6 +15,7 @@
 #include "movie/movies.h"
 #include "platform/fatal.h"
 #include "platform/sys.h"
+#include "race/race_view.h"
 #include "xvga/fileio.h"
 #include "xvga/font.h"
 #include "xvga/game_context.h"
@@ -175,7 +176,7 @@ int run(const std::vector<std::string>& args) {
 
     int exit_code = kExitOk;
     if (options.race_view_stage) {
-        exit_code = kExitFailure;
+        exit_code = race_view(ctx, *options.race_view_stage);
     } else if (options.race_stage) {
         exit_code = run_direct_race(*menu, ctx, *options.race_stage);
     } else if (options.screenshot_path) {
