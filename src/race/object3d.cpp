@@ -26,7 +26,7 @@ Pools make_pools(int32_t objects, int32_t anims, int32_t frames, int32_t vertice
     auto size = [](int32_t n) { return static_cast<size_t>(n > 0 ? n : 0); };
     Pools p;
     p.objects = Pool<Object3d>("objects", size(objects));
-    p.anims = Pool<Anim>("anims", size(anims));
+    p.anims = Pool<ModelFrames>("anims", size(anims));
     p.frames = Pool<Frame>("frames", size(frames));
     p.vertices = Pool<PoolVertex>("vertices", size(vertices));
     p.triangles = Pool<PoolTriangle>("triangles", size(triangles));
@@ -92,7 +92,7 @@ LoadedModel load_object_file(Pools& pools, Bytes file, std::string_view name) {
         pools.triangles[f.first_triangle + i] = m.triangles[static_cast<size_t>(i)];
         pools.triangles[f.first_triangle + i].in_use = true;
     }
-    Anim& a = pools.anims[loaded.anim];
+    ModelFrames& a = pools.anims[loaded.anim];
     a.first_frame = loaded.frame;
     a.frame_count = 1;
     return loaded;

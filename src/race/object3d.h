@@ -34,8 +34,8 @@ struct Frame {
     bool in_use = false;
 };
 
-// A list of frames.
-struct Anim {
+// A list of frames (a model file and its animation frames).
+struct ModelFrames {
     int32_t first_frame = 0, frame_count = 0;
     bool in_use = false;
 };
@@ -94,7 +94,7 @@ class Pool {
 
 struct Pools {
     Pool<Object3d> objects;
-    Pool<Anim> anims;
+    Pool<ModelFrames> anims;
     Pool<Frame> frames;
     Pool<PoolVertex> vertices;
     Pool<PoolTriangle> triangles;
