@@ -24,6 +24,7 @@ void write_pair(const std::filesystem::path& folder, const std::string& base, co
 void write_demo_folder(const std::filesystem::path& folder) {
     DemoDisc disc;
     add_menu_pictures(disc);
+    add_screen_pictures(disc);
     add_sounds(disc);
     add_movies(disc);
     // The CD's own marker file; the unpacker uses it to tell a complete cache.
