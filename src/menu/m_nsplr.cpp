@@ -1,0 +1,1 @@
+#include "menu/m_nsplr.h"
