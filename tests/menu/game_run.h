@@ -127,6 +127,7 @@ class DemoPictures : public ::testing::Test {
     std::shared_ptr<const SpriteArchive> sprites_;
 };
 
+#ifdef Z8_GAME_BINARY
 // The real game under xvfb-run with a test script, on the demo disc and a save folder.
 class GameRun : public DemoPictures {
   protected:
@@ -169,5 +170,6 @@ class GameRun : public DemoPictures {
     }
 
 };
+#endif
 
 }  // namespace z8::test
