@@ -8,6 +8,9 @@
 #include "gfx/png.h"
 #include "gfx/screen.h"
 #include "main/locate.h"
+#include "menu/champ.h"
+#include "menu/m_main.h"
+#include "menu/m_start.h"
 #include "menu/mod.h"
 #include "movie/movies.h"
 #include "platform/fatal.h"
@@ -58,15 +61,44 @@ int run_direct_race(Menu& menu, GameContext& ctx, int32_t stage) {
 
 int run_screenshot(Menu& menu, GameContext& ctx, const std::filesystem::path& path) {
     reset_all(menu, ctx);
+    draw_main_menu(menu, true);
     save_screen_png(path.string());
     return kExitOk;
 }
 
-int run_normal_game(Menu& menu, GameContext& ctx) {
+// The sixth stage driven to the end: the winner's movie.
+bool won_championship() {
+    set_ini_filename("INFIO.INI");
+    return read_ini_setting("GAME", "ETAPPE") == 5 && read_ini_setting("GAME", "RACE_KLAAR") != 0 &&
+           read_ini_setting("GAME", "POSITIE") != 0;
+}
+
+int run_normal_game(Menu& menu, GameContext& ctx, int32_t fake_position) {
     play_movie(ctx.data_dir, "j8intro.smk");
-    reset_all(menu, ctx);
-    clear_pages();
-    save_game_state(menu, ctx.race_info);
+    RaceInfo& info = ctx.race_info;
+    bool first = true;
+    while (true) {
+        reset_all(menu, ctx);
+        bool race_wanted = false;
+        const bool to_main_menu = !first && process_race_result(menu, info);
+        if (!to_main_menu && !run_start_screen(menu, first)) {
+            clear_pages();
+        } else {
+            race_wanted = run_main_menu(menu, info) == kRaceWanted;
+            prepare_race(menu, info);
+            clear_pages();
+        }
+        save_game_state(menu, info);
+        if (!race_wanted || quit_requested()) break;
+        first = false;
+        if (fake_position >= 1 && fake_position <= 6) {
+            load_race_info(info);
+            apply_fake_result(info, fake_position);
+            save_race_info(info);
+        }
+        // Until races can be driven, the race button leads back to the menus.
+        if (won_championship()) play_movie(ctx.data_dir, "j8win.smk");
+    }
     if (!quit_requested()) play_movie(ctx.data_dir, "j8exit.smk");
     return kExitOk;
 }
@@ -129,6 +161,7 @@ int run(const std::vector<std::string>& args) {
     set_sprite_set(ctx.menu_sprites);
     set_font_dir(options.fonts_dir);
     std::unique_ptr<Menu> menu = Menu::create();
+    menu->archive = ctx.menu_archive;
     // Without a sound device the game runs silently; the screenshot mode never starts sound.
     if (headless || init_sound(kMenuVoices, ctx.menu_archive)) menu->no_sound_device = 1;
     for (const auto& f : kStartFonts) {
@@ -145,7 +178,7 @@ int run(const std::vector<std::string>& args) {
     } else if (options.screenshot_path) {
         exit_code = run_screenshot(*menu, ctx, *options.screenshot_path);
     } else {
-        exit_code = run_normal_game(*menu, ctx);
+        exit_code = run_normal_game(*menu, ctx, options.fake_race_position);
     }
 
     unload_fonts();

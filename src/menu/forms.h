@@ -116,7 +116,7 @@ struct Anim {
     int32_t count = 0;
 };
 inline constexpr int kAnimCount = 82;
-inline constexpr int kMaxAnimFrames = 8;
+inline constexpr int kMaxAnimFrames = 9;
 struct FrameList {
     std::array<int16_t, kMaxAnimFrames> sprites{};
     int32_t count = 0;

@@ -297,7 +297,7 @@ constexpr FrameList of(std::initializer_list<int> sprites) {
 
 }  // namespace
 
-const std::array<FrameList, kAnimCount> kFrameLists = {
+constinit const std::array<FrameList, kAnimCount> kFrameLists = {
     of({268, 267}),               // 0
     of({253, 254, 253, 252}),     // 1
     of({256, 257, 256, 255}),     // 2

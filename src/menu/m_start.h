@@ -14,6 +14,9 @@ void draw_player_rows(Menu& menu, int page, int selected, int row_anim, int stag
 // One row (slot k) in its normal or selected look.
 void draw_player_row(Menu& menu, int page, int slot, bool selected, int row_anim, int stage_fit);
 
+// Moves the list's selection to `to` with a click, redrawing the two rows on `page`.
+void select_row(Menu& menu, int page, int& selected, int to, int row_anim, int stage_fit);
+
 // The slot's options and controls become the current ones; the slot becomes active.
 void make_player_current(Menu& menu, int slot);
 

@@ -35,6 +35,37 @@ void clear_times(SlotRecord& s) {
     for (auto& driver : s.racer_time) driver.fill(0);
 }
 
+// Values another program or a damaged disk may have left: a field outside the range the menus
+// and the race work with is set back to its default, so such a file never stops the game.
+bool repair_options(OptionsRecord& o) {
+    bool repaired = false;
+    auto fix = [&](int16_t& field, int lo, int hi, int16_t value) {
+        if (field < lo || field > hi) {
+            field = value;
+            repaired = true;
+        }
+    };
+    fix(o.sound, 0, 3, kDefaultOptions.sound);
+    fix(o.display_mode, 0, 2, kDefaultOptions.display_mode);
+    fix(o.horizon, 0, 1, kDefaultOptions.horizon);
+    fix(o.dashboard, 0, 1, kDefaultOptions.dashboard);
+    fix(o.detail, 0, 1, kDefaultOptions.detail);
+    fix(o.music_volume, 0, 4, kDefaultOptions.music_volume);
+    fix(o.effects_volume, 0, 4, kDefaultOptions.effects_volume);
+    return repaired;
+}
+
+bool repair_controls(ControlsRecord& c) {
+    if (c.control_device >= 0 && c.control_device <= 2) return false;
+    c.control_device = kDefaultControls.control_device;
+    return true;
+}
+
+void report_repair(const char* operation, std::string_view file, const std::string& what) {
+    std::fprintf(stderr, "%s: %.*s: %s\n", operation, static_cast<int>(file.size()), file.data(),
+                 what.c_str());
+}
+
 }  // namespace
 
 void slot_check_index(int slot) {
@@ -66,6 +97,8 @@ void load_options(Menu& menu) {
     std::array<uint8_t, kOptionsBytes> buffer;
     if (read_leading(kOptionsFile, buffer)) {
         menu.options = *parse_options(buffer);
+        if (repair_options(menu.options))
+            report_repair("load_optie", kOptionsFile, "values out of range set to their defaults");
         return;
     }
     // The short or unreadable file is not deleted first: the save replaces it atomically, and
@@ -83,6 +116,8 @@ void load_controls(Menu& menu, JoystickReading (*query)(int)) {
     std::array<uint8_t, kControlsBytes> buffer;
     if (read_leading(kControlsFile, buffer)) {
         menu.controls = *parse_controls(buffer);
+        if (repair_controls(menu.controls))
+            report_repair("load_bedien", kControlsFile, "unknown control device set to the keyboard");
         return;
     }
     menu.controls = kDefaultControls;
@@ -98,6 +133,23 @@ void load_slots(Menu& menu) {
     std::vector<uint8_t> buffer(kSlotTableBytes);
     if (file_exists(kSlotFile) && read_exact(kSlotFile, buffer)) {
         menu.slots = *parse_slot_table(buffer);
+        for (int i = 0; i < kSlotCount; ++i) {
+            SlotRecord& s = menu.slots[static_cast<size_t>(i)];
+            if (!holds_player(s)) continue;
+            const std::string slot = "slot " + std::to_string(i);
+            // The player stays; a stage level that cannot be starts the championship again.
+            if (s.stage_level < 0 || s.stage_level > kStageCount) {
+                report_repair("load_slots", kSlotFile,
+                              slot + " has unknown stage " + std::to_string(s.stage_level) +
+                                  "; its championship starts again");
+                s.stage_level = 0;
+                s.money = kStartMoney;
+                clear_times(s);
+                set_start_grid(s);
+            }
+            if (repair_options(s.options) | repair_controls(s.controls))
+                report_repair("load_slots", kSlotFile, slot + ": values out of range set to their defaults");
+        }
         return;
     }
     // Empty slots that carry the current options and controls.

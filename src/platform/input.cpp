@@ -203,6 +203,7 @@ bool key_held(int vk) {
     if (!p->window) return false;
     const ScriptState& script = p->script;
     if (vk == 18 && script.alt) return true;
+    if (vk == 16 && script.shift) return true;
     SDL_PumpEvents();
     int scancode = vk_to_scancode(vk);
     if (scancode == 0) return false;

@@ -26,6 +26,7 @@ struct ScriptState {
     int key_scancode = 0;
     uint32_t key_release = 0;
     bool alt = false;
+    bool shift = false;
     std::vector<ScriptHold> holds;  // at most kMaxHolds
 };
 

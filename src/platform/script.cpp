@@ -135,8 +135,8 @@ void push_text(Platform& p, std::string_view text) {
     push(e);
 }
 
-void push_click(Platform& p, int x, int y) {
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+void push_button(Platform& p, int x, int y, std::initializer_list<Uint32> types) {
+    for (Uint32 type : types) {
         SDL_Event e{};
         e.type = type;
         e.button.windowID = SDL_GetWindowID(p.window);
@@ -147,6 +147,19 @@ void push_click(Platform& p, int x, int y) {
         e.button.y = y;
         push(e);
     }
+}
+
+void push_click(Platform& p, int x, int y) {
+    push_button(p, x, y, {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP});
+}
+
+void push_motion(Platform& p, int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(p.window);
+    e.motion.x = x;
+    e.motion.y = y;
+    push(e);
 }
 
 }  // namespace
@@ -187,7 +200,8 @@ void run_script_step(Platform& p, std::vector<std::string>& shots) {
 
         if (command == "key") {
             sc.alt = arg.starts_with("alt+");
-            std::string_view name = sc.alt ? arg.substr(4) : arg;
+            sc.shift = arg.starts_with("shift+");
+            std::string_view name = sc.alt ? arg.substr(4) : sc.shift ? arg.substr(6) : arg;
             if (SDL_Keycode key = key_for_name(name)) {
                 SDL_Scancode scancode = SDL_GetScancodeFromKey(key);
                 push_key(p, key, scancode);
@@ -216,10 +230,15 @@ void run_script_step(Platform& p, std::vector<std::string>& shots) {
             SDL_Event e{};
             e.type = SDL_QUIT;
             push(e);
-        } else if (command == "click") {
+        } else if (command == "click" || command == "press" || command == "release" ||
+                   command == "move") {
             auto w = words(arg);
-            push_click(p, w.size() > 0 ? parse_signed(w[0]) : 0,
-                       w.size() > 1 ? parse_signed(w[1]) : 0);
+            const int x = w.size() > 0 ? parse_signed(w[0]) : 0;
+            const int y = w.size() > 1 ? parse_signed(w[1]) : 0;
+            if (command == "click") push_click(p, x, y);
+            else if (command == "press") push_button(p, x, y, {SDL_MOUSEBUTTONDOWN});
+            else if (command == "release") push_button(p, x, y, {SDL_MOUSEBUTTONUP});
+            else push_motion(p, x, y);
             sc.next_time = now + kKeyStepMs;
         }
     }

@@ -134,12 +134,15 @@ void set_glshot_writer(RgbImageWriter writer);
 // Reads a test script (called by platform_init when a script path is given). A script is UTF-8
 // text, one command a line; empty lines and lines beginning with "#" are skipped. Lines run from
 // the first poll_input on, each as soon as the previous one allows:
-//   key [alt+]NAME   press and release a key (Alt stays "held" for key_held(18) until the next
-//                    key line without alt+); the next line runs 50 ms later
+//   key [alt+|shift+]NAME  press and release a key (Alt or Shift stays "held" for key_held(18)
+//                    or key_held(16) until the next key line without it); the next line runs
+//                    50 ms later
 //   wait MS          the next line runs MS milliseconds later
 //   hold NAME MS     key_held reports the key as down for MS milliseconds (at most 4 at once)
 //   text TEXT        type TEXT (Latin-1 characters reach InputSnapshot::text)
 //   click X Y        left click at window position (X, Y); the next line runs 50 ms later
+//   press X Y        left button down at (X, Y); release X Y: up; move X Y: the mouse moves
+//                    there (each like click for timing)
 //   shot FILE        write the indexed screen as PNG (the screenshot handler)
 //   glshot FILE      write the window's picture as PNG at the next finished frame
 //   quit             close the window
