@@ -176,6 +176,9 @@ struct ControlsScreen {
         drop_form(menu);
         animate_panel(true);
         set_music_level(menu, menu.options.music_volume / 2);
+        // Escape gives back the keys of before this assignment, which may be ones chosen earlier
+        // on this visit and not yet in the controls record.
+        const auto before = keys;
         keys.fill(-1);
         bool cancelled = false;
         for (int i = 0; i < kAssignedBoxes && !cancelled;) {
@@ -204,8 +207,7 @@ struct ControlsScreen {
             stop_sound(voice);
             voice = -1;
             play_click(menu, click, "click1.wav");
-            keys = {menu.controls.key_left, menu.controls.key_right, menu.controls.key_gas,
-                    menu.controls.key_brake};
+            keys = before;
             draw_key_boxes();
             animate_panel(false);
             wait_sound(menu, click);
