@@ -14,9 +14,9 @@ TEST(KeyNames, EachCodeShowsItsNameAndUnknownCodesShowTheBlankEntry) {
         std::string_view name;
     };
     const Case cases[] = {
-        {65, " A "},       {90, " Z "},    {96, "NUMPAD 0"}, {105, "NUMPAD 9"}, {38, "Omhoog"},
-        {40, "Omlaag"},    {39, "Rechts"}, {37, "Links"},    {32, "SPACE"},     {13, "ENTER"},
-        {-1, "   "},       {0, "   "},     {48, "   "},      {27, "   "},       {106, "   "},
+        {65, " A "},    {90, " Z "},    {96, "NUMPAD 0"}, {105, "NUMPAD 9"}, {38, "Omhoog"},
+        {40, "Omlaag"}, {39, "Rechts"}, {37, "Links"},    {32, "SPACE"},     {13, "ENTER"},
+        {-1, "   "},    {0, "   "},     {48, "   "},      {27, "   "},       {106, "   "},
     };
     for (const auto& c : cases) EXPECT_EQ(key_name(c.code), c.name) << c.code;
     // No code appears twice, so a box's key always names one entry.
@@ -26,7 +26,9 @@ TEST(KeyNames, EachCodeShowsItsNameAndUnknownCodesShowTheBlankEntry) {
 
 // Keys "held" for held_key_entry.
 std::set<int> g_held;
-bool fake_held(int vk) { return g_held.count(vk) > 0; }
+bool fake_held(int vk) {
+    return g_held.count(vk) > 0;
+}
 
 TEST(KeyNames, TheFirstHeldEntryInTableOrderIsTakenAndTheBlankEntryNever) {
     struct Case {
@@ -34,14 +36,13 @@ TEST(KeyNames, TheFirstHeldEntryInTableOrderIsTakenAndTheBlankEntryNever) {
         int entry;
     };
     const Case cases[] = {
-        {{}, -1},
-        {{-1}, -1},          // the blank entry stands for no key
-        {{27}, -1},          // Escape is no key of the table
-        {{65}, 1},           // A
-        {{13, 90}, 26},      // Z comes before ENTER
-        {{13, 32}, 41},      // SPACE before ENTER
-        {{37, 38}, 37},      // Omhoog before Links
-        {{105, 96}, 27},     // keypad 0 before keypad 9
+        {{}, -1},        {{-1}, -1},  // the blank entry stands for no key
+        {{27}, -1},                   // Escape is no key of the table
+        {{65}, 1},                    // A
+        {{13, 90}, 26},               // Z comes before ENTER
+        {{13, 32}, 41},               // SPACE before ENTER
+        {{37, 38}, 37},               // Omhoog before Links
+        {{105, 96}, 27},              // keypad 0 before keypad 9
     };
     for (const auto& c : cases) {
         g_held = c.held;

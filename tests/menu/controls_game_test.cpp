@@ -38,7 +38,8 @@ class Controls : public test::GameRun {
     void check_controls(const std::string& name, int picture, std::array<int32_t, 4> keys) {
         const test::Shot s = shot(name);
         expect_controls(s, picture, keys);
-        EXPECT_EQ(differences(s, 306, 125, 598, 373), 0) << name << ": device picture and key boxes";
+        EXPECT_EQ(differences(s, 306, 125, 598, 373), 0)
+            << name << ": device picture and key boxes";
         EXPECT_EQ(differences(s, 23, 121, 271, 227), 0) << name << ": key panel";
     }
 
@@ -66,18 +67,16 @@ class Controls : public test::GameRun {
 TEST_F(Controls, KeysAreAssignedADuplicateIsAskedAgainEscapeRestoresAndARestartKeepsThem) {
     seed_player("Anna", kDefaultOptions, kSeed);
     auto script = to_main_menu();
-    append(script, {
-             "key alt+b", "wait 2500", "shot " + shot_path("entry"),
-             // Assign A, then A again for RECHTS: refused with the requester.
-             "key alt+i", "wait 1500", "key a", "wait 1000", "key a", "wait 2500",
-             "shot " + shot_path("duplicate"),
-             // After OK RECHTS is asked again: B, then C and D.
-             "key enter", "wait 1500", "key b", "wait 1000", "key c", "wait 1000", "key d",
-             "wait 6000", "shot " + shot_path("assigned"),
-             // A new assignment ended by Escape after one key brings A, B, C, D back.
-             "key alt+i", "wait 1500", "key e", "wait 1000", "key escape", "wait 3000",
-             "shot " + shot_path("escaped"),
-             "key alt+o", "wait 2500"});
+    append(script, {"key alt+b", "wait 2500", "shot " + shot_path("entry"),
+                    // Assign A, then A again for RECHTS: refused with the requester.
+                    "key alt+i", "wait 1500", "key a", "wait 1000", "key a", "wait 2500",
+                    "shot " + shot_path("duplicate"),
+                    // After OK RECHTS is asked again: B, then C and D.
+                    "key enter", "wait 1500", "key b", "wait 1000", "key c", "wait 1000", "key d",
+                    "wait 6000", "shot " + shot_path("assigned"),
+                    // A new assignment ended by Escape after one key brings A, B, C, D back.
+                    "key alt+i", "wait 1500", "key e", "wait 1000", "key escape", "wait 3000",
+                    "shot " + shot_path("escaped"), "key alt+o", "wait 2500"});
     for (const auto& line : end_game()) script.push_back(line);
     run_game(script);
 
@@ -100,7 +99,8 @@ TEST_F(Controls, KeysAreAssignedADuplicateIsAskedAgainEscapeRestoresAndARestartK
     // After a restart the screen shows the keys; Escape leaves them as they are.
     run_game([&] {
         auto s = to_main_menu();
-        append(s, {"key alt+b", "wait 2500", "shot " + shot_path("restarted"), "key escape", "wait 2500"});
+        append(s, {"key alt+b", "wait 2500", "shot " + shot_path("restarted"), "key escape",
+                   "wait 2500"});
         for (const auto& line : end_game()) s.push_back(line);
         return s;
     }());

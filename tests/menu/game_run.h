@@ -103,7 +103,8 @@ class DemoPictures : public ::testing::Test {
         p.money = 1000;
         for (int k = 0; k < kStageCount; ++k) p.position[k] = 6;
         for (int d = 0; d < kDriverCount; ++d)
-            for (int k = 0; k < kStageCount; ++k) p.racer_position[d][k] = static_cast<int16_t>(d + 1);
+            for (int k = 0; k < kStageCount; ++k)
+                p.racer_position[d][k] = static_cast<int16_t>(d + 1);
         put_save_file("SLOT.J8R", to_bytes(slots));
         put_save_file("OPTIE.J8R", to_bytes(options));
         put_save_file("BEDIEN.J8R", to_bytes(controls));
@@ -145,15 +146,18 @@ class GameRun : public DemoPictures {
         std::string script;
         for (const auto& l : lines) script += l + "\n";
         write_file(dir_ / "script.txt", script);
-        const std::string command = "cd " + dir_.path().string() +
-                                    " && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 120 "
-                                    "xvfb-run -a " Z8_GAME_BINARY
-                                    " --data disc --save save --fonts fonts --script script.txt"
-                                    " >> log.txt 2>&1";
+        const std::string command =
+            "cd " + dir_.path().string() +
+            " && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 120 "
+            "xvfb-run -a " Z8_GAME_BINARY
+            " --data disc --save save --fonts fonts --script script.txt"
+            " >> log.txt 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << read_text(dir_ / "log.txt");
     }
 
-    std::string shot_path(const std::string& name) const { return (dir_ / (name + ".png")).string(); }
+    std::string shot_path(const std::string& name) const {
+        return (dir_ / (name + ".png")).string();
+    }
 
     Shot shot(const std::string& name) {
         std::string header;
@@ -168,7 +172,6 @@ class GameRun : public DemoPictures {
         s.pixels.assign(bytes.begin() + 768, bytes.end());
         return s;
     }
-
 };
 #endif
 

@@ -56,14 +56,17 @@ class Options : public test::GameRun {
                 const bool music = o.sound != 1 && o.music_volume >= k;
                 const bool effects = o.sound != 3 && o.effects_volume >= k;
                 expect_sprite(music ? (k < 4 ? 320 : 322) : (k < 4 ? 321 : 323), 46 + 26 * k, 159);
-                expect_sprite(effects ? (k < 4 ? 320 : 322) : (k < 4 ? 321 : 323), 46 + 26 * k, 229);
+                expect_sprite(effects ? (k < 4 ? 320 : 322) : (k < 4 ? 321 : 323), 46 + 26 * k,
+                              229);
             }
         // Sound section, then the sections of the display mode.
         const int label_x[5] = {268, 349, 349, 349, 349}, label_y[5] = {245, 245, 266, 287, 308};
         for (int k = 0; k < 5; ++k) expect_sprite(302 + k, label_x[k], label_y[k]);
         const int modes[4] = {1, 3, 0, 2}, marker_y[4] = {246, 267, 288, 309};
-        for (int c = 0; c < 4; ++c) expect_sprite(o.sound == modes[c] ? kMarkerChosen : kMarker, 330, marker_y[c]);
-        if (o.display_mode == 0) expect_section(kDashboard, o.dashboard), expect_section(kHorizon, o.horizon);
+        for (int c = 0; c < 4; ++c)
+            expect_sprite(o.sound == modes[c] ? kMarkerChosen : kMarker, 330, marker_y[c]);
+        if (o.display_mode == 0)
+            expect_section(kDashboard, o.dashboard), expect_section(kHorizon, o.horizon);
         if (o.display_mode == 1) expect_section(kDetail, o.detail);
         if (o.display_mode == 2)
             expect_section(kHorizon, o.horizon), expect_section(kDetail, o.detail),

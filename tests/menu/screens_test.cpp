@@ -21,6 +21,7 @@ struct Probe {
     bool music_playing = false;
     std::string music_name;
     int32_t music_volume = 0;
+    std::vector<uint8_t> controls_tmp, options_tmp;  // the screens' undo copies on disk
 };
 
 class Screens : public test::DemoPictures {
@@ -59,6 +60,8 @@ class Screens : public test::DemoPictures {
                 p.music_name = v->name;
                 p.music_volume = v->volume;
             }
+            p.controls_tmp = test::read_bytes(save_ / "BEDIEN.TMP");
+            p.options_tmp = test::read_bytes(save_ / "Opties.TMP");
             probes_[name] = std::move(p);
         };
         set_screenshot_handler(record);
@@ -113,8 +116,10 @@ TEST_F(Screens, WithAJoystickTheDeviceAreasSwitchPictureAndFormAndCancelRestores
         EXPECT_EQ(differences(p.shot, 306, 125, 598, 373), 0) << c.probe;
         EXPECT_EQ(differences(p.shot, 23, 121, 271, 227), 0) << c.probe;
     }
+    EXPECT_EQ(probe("wheel").controls_tmp, to_bytes(kDefaultControls));
     EXPECT_EQ(menu_->controls, kDefaultControls);
     EXPECT_EQ(slot_at(*menu_, 0).controls, kDefaultControls);
+    EXPECT_FALSE(file_exists("BEDIEN.TMP"));
 }
 
 TEST_F(Screens, WithAJoystickOkKeepsTheChosenDeviceInTheFileAndTheSlot) {
@@ -138,6 +143,7 @@ TEST_F(Screens, MusicFollowsTheSoundModeAndCancelRestoresTheModeAndRestartsTheMu
     EXPECT_EQ(probe("entry").music_name, "speed.wav");
     EXPECT_EQ(probe("entry").music_volume, menu_volume(3));
     EXPECT_EQ(probe("quieter").music_volume, menu_volume(2));
+    EXPECT_EQ(probe("quieter").options_tmp, to_bytes(kDefaultOptions));
     EXPECT_FALSE(probe("silent").music_playing);
     EXPECT_FALSE(probe("effects").music_playing);
     // Cancel: the saved options again, the music playing at their level.
