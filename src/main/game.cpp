@@ -110,8 +110,10 @@ FakeResult fake_result(int32_t p) {
     r.time = 240 + 7 * p;
     int16_t pos = p == 1 ? 2 : 1;
     for (size_t k = 0; k < 5; ++k) {
-        if (k > 0) pos = static_cast<int16_t>(r.racer_position[k - 1] + 1 == p ? r.racer_position[k - 1] + 2
-                                                                                 : r.racer_position[k - 1] + 1);
+        if (k > 0)
+            pos = static_cast<int16_t>(r.racer_position[k - 1] + 1 == p
+                                           ? r.racer_position[k - 1] + 2
+                                           : r.racer_position[k - 1] + 1);
         r.racer_position[k] = pos;
         r.racer_time[k] = 240 + 7 * pos;
     }
@@ -130,7 +132,8 @@ void apply_fake_result(RaceInfo& info, int32_t position) {
 
 int run(const std::vector<std::string>& args) {
     const char* j8_data = std::getenv("J8_DATA");
-    auto parsed = parse_command_line(args, j8_data ? std::optional<std::string>(j8_data) : std::nullopt);
+    auto parsed =
+        parse_command_line(args, j8_data ? std::optional<std::string>(j8_data) : std::nullopt);
     if (!parsed) {
         show_error(kUsageText);
         return kExitUsage;

@@ -40,7 +40,8 @@ void prepare_race(Menu& menu, RaceInfo& info) {
     } else {
         const size_t stage = static_cast<size_t>(level - 1);
         info.position = slot.position[stage];
-        for (size_t d = 0; d < kRacerCount; ++d) info.racer_position[d] = slot.racer_position[d][stage];
+        for (size_t d = 0; d < kRacerCount; ++d)
+            info.racer_position[d] = slot.racer_position[d][stage];
     }
     info.final = 0;
     info.ended_by = 0;

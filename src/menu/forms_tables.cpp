@@ -15,14 +15,9 @@ constexpr int32_t kArea = kAreaButton;
 // ---- Button sets: state anim, width, height, focus anim, frame, hotkey --------------------
 
 constexpr ButtonDef kMmButtons[] = {
-    {18, -1, -1, -1, 0, 'H'},
-    {19, -1, -1, -1, 0, 'E'},
-    {20, -1, -1, 32, 0, 'S'},
-    {21, -1, -1, 33, 0, 'B'},
-    {22, -1, -1, 34, 0, 'O'},
-    {24, -1, -1, 36, 0, 'C'},
-    {23, -1, -1, 35, 0, 'P'},
-    {25, -1, -1, 37, 0, 'N'},
+    {18, -1, -1, -1, 0, 'H'}, {19, -1, -1, -1, 0, 'E'}, {20, -1, -1, 32, 0, 'S'},
+    {21, -1, -1, 33, 0, 'B'}, {22, -1, -1, 34, 0, 'O'}, {24, -1, -1, 36, 0, 'C'},
+    {23, -1, -1, 35, 0, 'P'}, {25, -1, -1, 37, 0, 'N'},
 };
 constexpr ButtonDef kMstButtons[] = {
     {6, -1, -1, -1, 0, 'S'},
@@ -114,7 +109,8 @@ constexpr Control kMm[] = {
     kFormEnd,
 };
 
-#define Z8_LIST_ROW(set, k) {area_id(set, k), 66, 141 + 24 * (k), kArea, 3}
+#define Z8_LIST_ROW(set, k) \
+    { area_id(set, k), 66, 141 + 24 * (k), kArea, 3 }
 #define Z8_LIST_ROWS(set)                                                                   \
     Z8_LIST_ROW(set, 0), Z8_LIST_ROW(set, 1), Z8_LIST_ROW(set, 2), Z8_LIST_ROW(set, 3),     \
         Z8_LIST_ROW(set, 4), Z8_LIST_ROW(set, 5), Z8_LIST_ROW(set, 6), Z8_LIST_ROW(set, 7), \
@@ -171,7 +167,9 @@ constexpr Control kMoHead[] = {
 constexpr Control kNoChoice = {area_id(A::MoAreabuttons, 13), 0, 0, kArea, 0};
 
 constexpr Control kMoA[] = {
-    kMoHead[0], kMoHead[1], kMoHead[2],
+    kMoHead[0],
+    kMoHead[1],
+    kMoHead[2],
     {area_id(A::MoAreabuttons, 0), 226, 120, kArea, 3},
     {area_id(A::MoAreabuttons, 1), 370, 120, kArea, 3},
     {area_id(A::MoAreabuttons, 2), 475, 120, kArea, 3},
@@ -193,7 +191,9 @@ constexpr Control kMoA[] = {
 };
 
 constexpr Control kMoB[] = {
-    kMoHead[0], kMoHead[1], kMoHead[2],
+    kMoHead[0],
+    kMoHead[1],
+    kMoHead[2],
     {area_id(A::MoAreabuttons, 0), 226, 120, kArea, 3},
     {area_id(A::MoAreabuttons, 1), 370, 120, kArea, 3},
     {area_id(A::MoAreabuttons, 2), 475, 120, kArea, 3},
@@ -215,7 +215,9 @@ constexpr Control kMoB[] = {
 };
 
 constexpr Control kMoC[] = {
-    kMoHead[0], kMoHead[1], kMoHead[2],
+    kMoHead[0],
+    kMoHead[1],
+    kMoHead[2],
     {area_id(A::MoAreabuttons, 0), 226, 120, kArea, 3},
     {area_id(A::MoAreabuttons, 1), 370, 120, kArea, 3},
     {area_id(A::MoAreabuttons, 2), 475, 120, kArea, 3},
@@ -267,17 +269,22 @@ constexpr Control kReqi[] = {
 // ---- Help lists: sample, control ----------------------------------------------------------
 
 constexpr HelpEntry kMmHelp[] = {
-    {"MM_00.wav", 2}, {"MM_01.wav", 3}, {"MM_02.wav", 4},   {"MM_05.wav", 5},
+    {"MM_00.wav", 2}, {"MM_01.wav", 3}, {"MM_02.wav", 4},  {"MM_05.wav", 5},
     {"MM_04.wav", 6}, {"MM_03.wav", 7}, {"MNS_05.wav", 1}, {"", -1},
 };
-constexpr HelpEntry kMstHelp[] = {{"MNS_03.wav", 0}, {"MNS_04.wav", 1}, {"MNS_05.wav", 3}, {"", -1}};
-constexpr HelpEntry kMnsHelp[] = {{"MNS_03.wav", 0}, {"MNS_04.wav", 1}, {"MNS_06.wav", 2}, {"", -1}};
+constexpr HelpEntry kMstHelp[] = {
+    {"MNS_03.wav", 0}, {"MNS_04.wav", 1}, {"MNS_05.wav", 3}, {"", -1}};
+constexpr HelpEntry kMnsHelp[] = {
+    {"MNS_03.wav", 0}, {"MNS_04.wav", 1}, {"MNS_06.wav", 2}, {"", -1}};
 constexpr HelpEntry kMcJoystickHelp[] = {
-    {"MC_00.wav", 0}, {"MC_01.wav", 1}, {"MC_03.wav", 3}, {"MC_04.wav", 4}, {"MC_02.wav", 5}, {"", -1},
+    {"MC_00.wav", 0}, {"MC_01.wav", 1}, {"MC_03.wav", 3},
+    {"MC_04.wav", 4}, {"MC_02.wav", 5}, {"", -1},
 };
-constexpr HelpEntry kMcNoJoystickHelp[] = {{"MC_00.wav", 0}, {"MC_01.wav", 1}, {"MC_03.wav", 3}, {"", -1}};
+constexpr HelpEntry kMcNoJoystickHelp[] = {
+    {"MC_00.wav", 0}, {"MC_01.wav", 1}, {"MC_03.wav", 3}, {"", -1}};
 constexpr HelpEntry kMoHelp[] = {
-    {"MO_00.wav", 0}, {"MO_01.wav", 1}, {"MO_04.wav", 3}, {"MO_02.wav", 4}, {"MO_03.wav", 5}, {"", -1},
+    {"MO_00.wav", 0}, {"MO_01.wav", 1}, {"MO_04.wav", 3},
+    {"MO_02.wav", 4}, {"MO_03.wav", 5}, {"", -1},
 };
 
 // ---- Animation frame lists (sprite numbers) -----------------------------------------------
@@ -285,7 +292,8 @@ constexpr HelpEntry kMoHelp[] = {
 // A run a..b of sprite numbers, then the extra ones.
 constexpr FrameList run(int a, int b, std::initializer_list<int> extra = {}) {
     FrameList f;
-    for (int n = a; n <= b; ++n) f.sprites[static_cast<size_t>(f.count++)] = static_cast<int16_t>(n);
+    for (int n = a; n <= b; ++n)
+        f.sprites[static_cast<size_t>(f.count++)] = static_cast<int16_t>(n);
     for (int n : extra) f.sprites[static_cast<size_t>(f.count++)] = static_cast<int16_t>(n);
     return f;
 }
@@ -298,88 +306,88 @@ constexpr FrameList of(std::initializer_list<int> sprites) {
 }  // namespace
 
 constinit const std::array<FrameList, kAnimCount> kFrameLists = {
-    of({268, 267}),               // 0
-    of({253, 254, 253, 252}),     // 1
-    of({256, 257, 256, 255}),     // 2
-    of({265, 266, 265, 264}),     // 3
-    of({259, 260, 259, 258}),     // 4
-    of({268, 267}),               // 5
-    of({253, 254, 253, 252}),     // 6
-    of({256, 257, 256, 255}),     // 7
-    of({262, 263, 262, 261}),     // 8
-    of({265, 266, 265, 264}),     // 9
-    of({279, 280, 279, 278}),     // 10
-    of({276, 277, 276, 275}),     // 11
-    of({282}),                    // 12
-    of({270, 271, 270, 269}),     // 13
-    of({273, 274, 273, 272}),     // 14
-    of({282}),                    // 15
-    of({279, 280, 279, 278}),     // 16
-    of({281}),                    // 17
-    of({39, 40, 39, 38}),         // 18
-    of({36, 37, 36, 35}),         // 19
-    of({157, 158, 157, 141}),     // 20
-    of({26, 27, 26, 10}),         // 21
-    of({82, 83, 82, 66}),         // 22
-    of({57, 58, 57, 41}),         // 23
-    of({107, 108, 107, 91}),      // 24
-    of({132, 133, 132, 116}),     // 25
-    run(159, 165, {157}),         // 26
-    run(28, 34, {26}),            // 27
-    run(84, 90, {82}),            // 28
-    run(59, 65, {57}),            // 29
-    run(109, 115, {107}),         // 30
-    run(134, 140, {132}),         // 31
-    run(141, 148, {147}),         // 32
-    run(10, 17, {16}),            // 33
-    run(66, 73, {72}),            // 34
-    run(41, 48, {47}),            // 35
-    run(91, 98, {97}),            // 36
-    run(116, 123, {122}),         // 37
-    run(1, 6),                    // 38
-    run(222, 229),                // 39
-    of({213, 214, 213, 197}),     // 40
-    of({182, 183, 182, 166}),     // 41
-    run(215, 221, {213}),         // 42
-    run(184, 190, {182}),         // 43
-    run(197, 204, {203}),         // 44
-    run(166, 173, {172}),         // 45
-    of({231, 231, 231, 231, 231}),  // 46
-    of({232, 232, 232, 232, 232}),  // 47
-    of({233, 233, 233, 233, 233}),  // 48
-    of({195, 196, 195, 194}),     // 49
-    of({39, 40, 39, 38}),         // 50
-    of({193, 191, 192, 237}),     // 51
-    of({230}),                    // 52
-    of({297, 298, 299}),          // 53
-    of({318, 319}),               // 54
-    of({320, 320, 320, 320, 322}),  // 55
-    of({321, 321, 321, 321, 323}),  // 56
-    of({324, 325, 324, 324}),     // 57
-    of({326, 327, 326, 326}),     // 58
-    of({300, 301}),               // 59
-    of({213, 214, 213, 197}),     // 60
-    of({182, 183, 182, 166}),     // 61
-    of({39, 40, 39, 38}),         // 62
-    run(215, 221, {213}),         // 63
-    run(184, 190, {182}),         // 64
-    run(197, 204, {203}),         // 65
-    run(166, 173, {172}),         // 66
-    run(302, 306),                // 67
-    of({307, 308, 309}),          // 68
-    of({310, 311, 312}),          // 69
-    of({313, 311, 312}),          // 70
-    of({317, 316, 314, 315}),     // 71
-    of({285, 283, 286, 284}),     // 72
+    of({268, 267}),                      // 0
+    of({253, 254, 253, 252}),            // 1
+    of({256, 257, 256, 255}),            // 2
+    of({265, 266, 265, 264}),            // 3
+    of({259, 260, 259, 258}),            // 4
+    of({268, 267}),                      // 5
+    of({253, 254, 253, 252}),            // 6
+    of({256, 257, 256, 255}),            // 7
+    of({262, 263, 262, 261}),            // 8
+    of({265, 266, 265, 264}),            // 9
+    of({279, 280, 279, 278}),            // 10
+    of({276, 277, 276, 275}),            // 11
+    of({282}),                           // 12
+    of({270, 271, 270, 269}),            // 13
+    of({273, 274, 273, 272}),            // 14
+    of({282}),                           // 15
+    of({279, 280, 279, 278}),            // 16
+    of({281}),                           // 17
+    of({39, 40, 39, 38}),                // 18
+    of({36, 37, 36, 35}),                // 19
+    of({157, 158, 157, 141}),            // 20
+    of({26, 27, 26, 10}),                // 21
+    of({82, 83, 82, 66}),                // 22
+    of({57, 58, 57, 41}),                // 23
+    of({107, 108, 107, 91}),             // 24
+    of({132, 133, 132, 116}),            // 25
+    run(159, 165, {157}),                // 26
+    run(28, 34, {26}),                   // 27
+    run(84, 90, {82}),                   // 28
+    run(59, 65, {57}),                   // 29
+    run(109, 115, {107}),                // 30
+    run(134, 140, {132}),                // 31
+    run(141, 148, {147}),                // 32
+    run(10, 17, {16}),                   // 33
+    run(66, 73, {72}),                   // 34
+    run(41, 48, {47}),                   // 35
+    run(91, 98, {97}),                   // 36
+    run(116, 123, {122}),                // 37
+    run(1, 6),                           // 38
+    run(222, 229),                       // 39
+    of({213, 214, 213, 197}),            // 40
+    of({182, 183, 182, 166}),            // 41
+    run(215, 221, {213}),                // 42
+    run(184, 190, {182}),                // 43
+    run(197, 204, {203}),                // 44
+    run(166, 173, {172}),                // 45
+    of({231, 231, 231, 231, 231}),       // 46
+    of({232, 232, 232, 232, 232}),       // 47
+    of({233, 233, 233, 233, 233}),       // 48
+    of({195, 196, 195, 194}),            // 49
+    of({39, 40, 39, 38}),                // 50
+    of({193, 191, 192, 237}),            // 51
+    of({230}),                           // 52
+    of({297, 298, 299}),                 // 53
+    of({318, 319}),                      // 54
+    of({320, 320, 320, 320, 322}),       // 55
+    of({321, 321, 321, 321, 323}),       // 56
+    of({324, 325, 324, 324}),            // 57
+    of({326, 327, 326, 326}),            // 58
+    of({300, 301}),                      // 59
+    of({213, 214, 213, 197}),            // 60
+    of({182, 183, 182, 166}),            // 61
+    of({39, 40, 39, 38}),                // 62
+    run(215, 221, {213}),                // 63
+    run(184, 190, {182}),                // 64
+    run(197, 204, {203}),                // 65
+    run(166, 173, {172}),                // 66
+    run(302, 306),                       // 67
+    of({307, 308, 309}),                 // 68
+    of({310, 311, 312}),                 // 69
+    of({313, 311, 312}),                 // 70
+    of({317, 316, 314, 315}),            // 71
+    of({285, 283, 286, 284}),            // 72
     of({294, 291, 295, 292, 296, 293}),  // 73
-    of({289, 287, 290, 288}),     // 74
-    of({251, 251, 250, 250}),     // 75
-    of({329, 329, 328, 328}),     // 76
-    of({329, 329, 328, 328}),     // 77
-    of({239, 240, 239, 238}),     // 78
-    of({39, 40, 39, 38}),         // 79
-    run(242, 247, {241}),         // 80
-    of({248, 249}),               // 81
+    of({289, 287, 290, 288}),            // 74
+    of({251, 251, 250, 250}),            // 75
+    of({329, 329, 328, 328}),            // 76
+    of({329, 329, 328, 328}),            // 77
+    of({239, 240, 239, 238}),            // 78
+    of({39, 40, 39, 38}),                // 79
+    run(242, 247, {241}),                // 80
+    of({248, 249}),                      // 81
 };
 
 namespace {
@@ -421,29 +429,46 @@ const std::span<const HelpEntry> kHelpMo = kMoHelp;
 
 std::span<const ButtonDef> button_table(ButtonSet set) {
     switch (set) {
-        case B::MmButtons: return kMmButtons;
-        case B::MstButtons: return kMstButtons;
-        case B::McButtons: return kMcButtons;
-        case B::MoButtons: return kMoButtons;
-        case B::MsButtons: return kMsButtons;
-        case B::MdsButtons: return kMdsButtons;
-        case B::MnsButtons: return kMnsButtons;
-        case B::MdtButtons: return kMdtButtons;
-        case B::MdcButtons: return kMdcButtons;
-        case B::ReqwButtons: return kReqwButtons;
-        case B::ReqvButtons: return kReqvButtons;
-        case B::ReqiButtons: return kReqiButtons;
+        case B::MmButtons:
+            return kMmButtons;
+        case B::MstButtons:
+            return kMstButtons;
+        case B::McButtons:
+            return kMcButtons;
+        case B::MoButtons:
+            return kMoButtons;
+        case B::MsButtons:
+            return kMsButtons;
+        case B::MdsButtons:
+            return kMdsButtons;
+        case B::MnsButtons:
+            return kMnsButtons;
+        case B::MdtButtons:
+            return kMdtButtons;
+        case B::MdcButtons:
+            return kMdcButtons;
+        case B::ReqwButtons:
+            return kReqwButtons;
+        case B::ReqvButtons:
+            return kReqvButtons;
+        case B::ReqiButtons:
+            return kReqiButtons;
     }
     return {};
 }
 
 std::span<const AreaButtonDef> area_button_table(AreaButtonSet set) {
     switch (set) {
-        case A::MstAreabuttons: return kListRows;
-        case A::McAreabuttons: return kMcAreabuttons;
-        case A::MoAreabuttons: return kMoAreabuttons;
-        case A::MsAreabuttons: return kMsAreabuttons;
-        case A::MnsAreabuttons: return kListRows;
+        case A::MstAreabuttons:
+            return kListRows;
+        case A::McAreabuttons:
+            return kMcAreabuttons;
+        case A::MoAreabuttons:
+            return kMoAreabuttons;
+        case A::MsAreabuttons:
+            return kMsAreabuttons;
+        case A::MnsAreabuttons:
+            return kListRows;
     }
     return {};
 }

@@ -26,8 +26,16 @@
 namespace z8 {
 namespace {
 
-enum MainControl { kHelp = 0, kEnd = 1, kRace = 2, kControls = 3, kOptions = 4, kScores = 5,
-                   kRestart = 6, kPlayers = 7 };
+enum MainControl {
+    kHelp = 0,
+    kEnd = 1,
+    kRace = 2,
+    kControls = 3,
+    kOptions = 4,
+    kScores = 5,
+    kRestart = 6,
+    kPlayers = 7
+};
 constexpr int kFirstItem = kRace, kLastItem = kPlayers;
 
 // The six items slide in one after another: anim and row of item i.
@@ -48,7 +56,8 @@ constexpr int kPanelLeft = 505, kPanelTop = 130, kPanelBottom = 232;
 constexpr std::string_view kRestartQuestion =
     "De huidige race wordt afgelast. Alle coureurs worden geacht opnieuw te beginnen.\n"
     "Weet je zeker dat je opnieuw wil beginnen?";
-constexpr std::string_view kPlayersQuestion = "Weet je zeker dat je de huidige race wil onderbreken?";
+constexpr std::string_view kPlayersQuestion =
+    "Weet je zeker dat je de huidige race wil onderbreken?";
 
 // Sprite of an animation frame; a frame the animation lacks is reported and frame 0 used.
 int main_menu_image(const Menu& menu, int anim, int frame) {
@@ -68,7 +77,8 @@ void draw_cascade(Menu& menu) {
     for (int t = 0; t < kCascadeSteps; ++t) {
         const uint32_t start = menu_now_ms();
         for (int i = 0; i < 6; ++i)
-            draw_sprite(0, main_menu_image(menu, kCascadeAnims[i], cascade_frame(i, t)), 0, kCascadeY[i], 2);
+            draw_sprite(0, main_menu_image(menu, kCascadeAnims[i], cascade_frame(i, t)), 0,
+                        kCascadeY[i], 2);
         menu_present();
         if (has_window()) wait_frame(menu, start);
     }
@@ -166,9 +176,12 @@ class MainMenu {
     void cursor(bool up) {
         const int focus = menu_.form.focus;
         int to;
-        if (focus < kFirstItem || focus > kLastItem) to = up ? kLastItem : kFirstItem;
-        else if (up) to = focus == kFirstItem ? kLastItem : focus - 1;
-        else to = focus == kLastItem ? kFirstItem : focus + 1;
+        if (focus < kFirstItem || focus > kLastItem)
+            to = up ? kLastItem : kFirstItem;
+        else if (up)
+            to = focus == kFirstItem ? kLastItem : focus - 1;
+        else
+            to = focus == kLastItem ? kFirstItem : focus + 1;
         if (menu_.form.state[static_cast<size_t>(to)] == kDisabled) return;
         set_focus(menu_, to);
         int channel = -1;
@@ -205,7 +218,8 @@ class MainMenu {
                 drop_form(menu_);
                 enter_total_in_overall_table(menu_);
                 const auto& overall = menu_.scores[0];
-                if (std::any_of(overall.begin(), overall.end(), [](const ScoreEntry& e) { return e.is_new; }))
+                if (std::any_of(overall.begin(), overall.end(),
+                                [](const ScoreEntry& e) { return e.is_new; }))
                     run_score_screen(menu_, level() - 1);
                 reset_championship(menu_, menu_.active_slot);
                 draw_main_menu(menu_, false);
@@ -236,19 +250,27 @@ class MainMenu {
 
 std::string_view device_name(int32_t control_device) {
     switch (control_device) {
-        case 0: return "Toetsenbord";
-        case 1: return "Joypad 1";
-        case 2: return "Stuur";
-        default: return "Onbekend";
+        case 0:
+            return "Toetsenbord";
+        case 1:
+            return "Joypad 1";
+        case 2:
+            return "Stuur";
+        default:
+            return "Onbekend";
     }
 }
 
 std::string_view display_mode_name(int32_t display_mode) {
     switch (display_mode) {
-        case 0: return "3D Accelerator";
-        case 1: return "320 x 200";
-        case 2: return "640 x 480";
-        default: return "Onbekend";
+        case 0:
+            return "3D Accelerator";
+        case 1:
+            return "320 x 200";
+        case 2:
+            return "640 x 480";
+        default:
+            return "Onbekend";
     }
 }
 

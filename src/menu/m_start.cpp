@@ -63,7 +63,8 @@ void draw_player_row(Menu& menu, int page, int slot, bool selected, int row_anim
 }
 
 void draw_player_rows(Menu& menu, int page, int selected, int row_anim, int stage_fit) {
-    for (int k = 0; k < kSlotCount; ++k) draw_player_row(menu, page, k, k == selected, row_anim, stage_fit);
+    for (int k = 0; k < kSlotCount; ++k)
+        draw_player_row(menu, page, k, k == selected, row_anim, stage_fit);
 }
 
 void make_player_current(Menu& menu, int slot) {

@@ -117,7 +117,8 @@ void load_controls(Menu& menu, JoystickReading (*query)(int)) {
     if (read_leading(kControlsFile, buffer)) {
         menu.controls = *parse_controls(buffer);
         if (repair_controls(menu.controls))
-            report_repair("load_bedien", kControlsFile, "unknown control device set to the keyboard");
+            report_repair("load_bedien", kControlsFile,
+                          "unknown control device set to the keyboard");
         return;
     }
     menu.controls = kDefaultControls;
@@ -148,7 +149,8 @@ void load_slots(Menu& menu) {
                 set_start_grid(s);
             }
             if (repair_options(s.options) | repair_controls(s.controls))
-                report_repair("load_slots", kSlotFile, slot + ": values out of range set to their defaults");
+                report_repair("load_slots", kSlotFile,
+                              slot + ": values out of range set to their defaults");
         }
         return;
     }

@@ -235,10 +235,14 @@ void run_script_step(Platform& p, std::vector<std::string>& shots) {
             auto w = words(arg);
             const int x = w.size() > 0 ? parse_signed(w[0]) : 0;
             const int y = w.size() > 1 ? parse_signed(w[1]) : 0;
-            if (command == "click") push_click(p, x, y);
-            else if (command == "press") push_button(p, x, y, {SDL_MOUSEBUTTONDOWN});
-            else if (command == "release") push_button(p, x, y, {SDL_MOUSEBUTTONUP});
-            else push_motion(p, x, y);
+            if (command == "click")
+                push_click(p, x, y);
+            else if (command == "press")
+                push_button(p, x, y, {SDL_MOUSEBUTTONDOWN});
+            else if (command == "release")
+                push_button(p, x, y, {SDL_MOUSEBUTTONUP});
+            else
+                push_motion(p, x, y);
             sc.next_time = now + kKeyStepMs;
         }
     }

@@ -273,3 +273,72 @@ TEST_F(Saves, LoadingControlsAsksWhetherAJoystickIsThere) {
 
 }  // namespace
 }  // namespace z8
+
+namespace z8 {
+namespace {
+
+// Files another program wrote or a damaged disk left: every player is kept, values that cannot
+// be are set back, one line says so, and nothing on the way to the menus is fatal.
+TEST_F(Saves, OutOfRangeValuesAreRepairedAtLoadAndPlayersKept) {
+    auto menu = Menu::create();
+    menu->options = kDefaultOptions;
+    menu->controls = kDefaultControls;
+    create_player(*menu, 0, "Anke");
+    create_player(*menu, 3, "Bram");
+    create_player(*menu, 5, "Cas");
+    SlotRecord& broken = menu->slots[3];
+    broken.stage_level = 9;
+    broken.time = {100, 200, 300, 400, 500, 600};
+    broken.money = 4321;
+    menu->slots[5].stage_level = -2;
+    menu->slots[5].options.music_volume = 12;
+    menu->slots[5].controls.control_device = 7;
+    menu->slots[7].stage_level = 99;  // an empty slot: not looked at
+    OptionsRecord options = kDefaultOptions;
+    options.sound = 9;
+    options.effects_volume = -1;
+    ControlsRecord controls = kDefaultControls;
+    controls.control_device = -4;
+    ASSERT_TRUE(save_slots(*menu));
+    test::write_bytes(at("OPTIE.J8R"), to_bytes(options));
+    test::write_bytes(at("BEDIEN.J8R"), to_bytes(controls));
+
+    auto loaded = Menu::create();
+    RaceInfo info;
+    testing::internal::CaptureStderr();
+    reset_game_state(*loaded, info);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log,
+              "load_optie: OPTIE.J8R: values out of range set to their defaults\n"
+              "load_bedien: BEDIEN.J8R: unknown control device set to the keyboard\n"
+              "load_slots: SLOT.J8R: slot 3 has unknown stage 9; its championship starts again\n"
+              "load_slots: SLOT.J8R: slot 5 has unknown stage -2; its championship starts again\n"
+              "load_slots: SLOT.J8R: slot 5: values out of range set to their defaults\n");
+
+    for (int s : {0, 3, 5}) {
+        EXPECT_TRUE(holds_player(loaded->slots[static_cast<size_t>(s)])) << s;
+        EXPECT_EQ(slot_total_time_text(*loaded, s), "00u00m00s") << s;
+    }
+    EXPECT_EQ(slot_name(*loaded, 3), "Bram");
+    EXPECT_EQ(loaded->slots[3].stage_level, 0);
+    EXPECT_EQ(loaded->slots[3].money, 1000);
+    EXPECT_EQ(loaded->slots[3].position[0], 6);
+    EXPECT_EQ(loaded->slots[5].options.music_volume, kDefaultOptions.music_volume);
+    EXPECT_EQ(loaded->slots[5].controls.control_device, 0);
+    EXPECT_EQ(loaded->slots[7].stage_level, 99);
+    // The newest player (Cas, repaired) became current with the repaired records.
+    EXPECT_EQ(loaded->active_slot, 5);
+    EXPECT_EQ(loaded->options.music_volume, kDefaultOptions.music_volume);
+    EXPECT_EQ(loaded->controls.control_device, 0);
+
+    // Valid values pass without a word.
+    save_game_state(*loaded, info);
+    auto again = Menu::create();
+    testing::internal::CaptureStderr();
+    reset_game_state(*again, info);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(again->slots, loaded->slots);
+}
+
+}  // namespace
+}  // namespace z8
