@@ -2,6 +2,7 @@
 // which those screens place them: device pictures with their tabs and key boxes, the key panel,
 // the display choice, option labels, markers, volume bars, score tabs and column headers.
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -278,6 +279,30 @@ Canvas score_background() {
     return c;
 }
 
+// ---- Screens after a race --------------------------------------------------------------------
+
+// A list of `rows` rows of `step` pixels from y 155 with the column names above it.
+Canvas result_background(const char* title, uint8_t ramp, int rows, int step,
+                         std::initializer_list<std::pair<int, const char*>> columns) {
+    Canvas c = backdrop(title, ramp);
+    const int top = 150, height = rows * step + 8;
+    c.fill(36, top - 26, 592, 24, static_cast<uint8_t>(ramp + 6));
+    c.fill(36, top - 4, 592, 2, kYellow + 31);
+    for (const auto& [x, text] : columns) draw_label(c, x, top - 21, text, 2, kYellow + 31);
+    c.fill(36, top, 592, height, static_cast<uint8_t>(ramp + 9));
+    frame_box(c, 36, top, 592, height, kGrey + 20, kBlack);
+    for (int r = 1; r < rows; ++r)
+        c.fill(38, 155 + step * r - 2, 588, 1, static_cast<uint8_t>(ramp + 11));
+    return c;
+}
+
+Canvas one_button(bool focused) {
+    Canvas c(200, 40, kTransparent);
+    plate(c, 0, 0, 200, 40, focused ? kRed + 20 : kBlue + 12);
+    draw_label_centred(c, 100, 20, "VERDER", 2, focused ? kYellow + 31 : kWhite, kBlack);
+    return c;
+}
+
 void replace_menu_file(DemoDisc& disc, const std::string& name, std::vector<uint8_t> data) {
     for (auto& f : disc.menu_files)
         if (f.name == name) {
@@ -294,6 +319,37 @@ void add_screen_pictures(DemoDisc& disc) {
     replace_menu_file(disc, "bedien.pcx", write_pcx(to_picture(controls_background(), palette)));
     replace_menu_file(disc, "Opties.pcx", write_pcx(to_picture(options_background(), palette)));
     replace_menu_file(disc, "Score.pcx", write_pcx(to_picture(score_background(), palette)));
+
+    for (int stage = 1; stage <= 6; ++stage) {
+        const std::string title = "UITSLAG ETAPPE " + std::to_string(stage);
+        replace_menu_file(
+            disc, "Etappe" + std::to_string(stage) + ".pcx",
+            write_pcx(to_picture(result_background(title.c_str(), kSky, 6, 25,
+                                                   {{44, "NR"}, {82, "NAAM"}, {484, "TIJD"}}),
+                                 palette)));
+    }
+    replace_menu_file(
+        disc, "TStand.pcx",
+        write_pcx(to_picture(result_background("TUSSENSTAND", kRed, 6, 25,
+                                               {{44, "NR"}, {82, "NAAM"}, {484, "TOTAAL"}}),
+                             palette)));
+    replace_menu_file(
+        disc, "TStand2.pcx",
+        write_pcx(to_picture(result_background("EINDSTAND", kYellow, 6, 25,
+                                               {{44, "NR"}, {82, "NAAM"}, {484, "TOTAAL"}}),
+                             palette)));
+    replace_menu_file(
+        disc, "Score2.pcx",
+        write_pcx(
+            to_picture(result_background("NIEUWE ETAPPETIJD", kGreen, 10, 25,
+                                         {{44, "NR"}, {82, "NAAM"}, {290, "GELD"}, {484, "TIJD"}}),
+                       palette)));
+    replace_menu_file(
+        disc, "Score3.pcx",
+        write_pcx(to_picture(
+            result_background("NIEUWE TOTAALTIJD", kGreen, 10, 25,
+                              {{44, "NR"}, {82, "NAAM"}, {224, "ETAPPE"}, {484, "TIJD"}}),
+            palette)));
 
     auto& sprites = disc.menu_sprites;
     auto put = [&](int n, Canvas c) {
@@ -328,6 +384,12 @@ void add_screen_pictures(DemoDisc& disc) {
     put(311, option_label(80, "AAN", false));
     put(312, option_label(80, "UIT", false));
     put(313, option_label(96, "DASHBORD", true));
+    // The one button of the screens after a race: its normal and armed look, and the look it has
+    // with the focus (the disabled state never occurs on these forms).
+    put(329, one_button(false));
+    put(328, one_button(true));
+    put(251, one_button(false));
+    put(250, one_button(true));
     // Score screen: table tabs (80; frames 0-5 are sprites 242-247, frame 6 is 241) and the
     // column headers (81).
     for (int f = 0; f < 6; ++f) put(242 + f, score_title(f));
