@@ -65,7 +65,7 @@ TEST_F(Championship, SixFakeRacesEndWithTheSlotFreeAndThePlayerInTheBestTimes) {
     }
     // The start screen asks for a new player: cancelled, then Escape ends the game.
     append(script, {"key escape", "wait 2000", "key escape", "wait 3000", "quit"});
-    run_game(script);
+    run_game(script, "--fake-race 2");
 
     // Fake position 2: the drivers take places 1, 3, 4, 5, 6; a place p takes 240 + 7p seconds.
     check_list("result1", "Etappe1.pcx",

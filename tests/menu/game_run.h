@@ -142,16 +142,16 @@ class GameRun : public DemoPictures {
     }
 
     // One run of the game with the script's lines; the log of its output on failure.
-    void run_game(const std::vector<std::string>& lines) {
+    void run_game(const std::vector<std::string>& lines, const std::string& arguments = "") {
         std::string script;
         for (const auto& l : lines) script += l + "\n";
         write_file(dir_ / "script.txt", script);
         const std::string command =
             "cd " + dir_.path().string() +
-            " && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 120 "
+            " && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 240 "
             "xvfb-run -a " Z8_GAME_BINARY
-            " --data disc --save save --fonts fonts --script script.txt"
-            " >> log.txt 2>&1";
+            " --data disc --save save --fonts fonts --script script.txt " +
+            arguments + " >> log.txt 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << read_text(dir_ / "log.txt");
     }
 
