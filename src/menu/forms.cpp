@@ -288,9 +288,10 @@ int32_t handle_form_event(Menu& menu, const InputSnapshot& event) {
     if (!f.open) return kNothing;
     if (event.quit) return kQuit;
 
-    // Hit test and arming.
+    // Hit test and arming. Only the press itself arms: a button held down elsewhere and
+    // dragged onto a push button must not activate it on release.
     const int hit = hit_test(menu, event.mouse_x, event.mouse_y);
-    if ((event.mouse_down || event.mouse_pressed) && f.armed < 0 && hit >= 0) {
+    if (event.mouse_pressed && f.armed < 0 && hit >= 0) {
         const Control& c = f.controls[static_cast<size_t>(hit)];
         f.armed = is_push(c) ? hit : -1;
         if (!is_area(c)) set_focus(menu, hit);

@@ -116,21 +116,27 @@ TEST_F(Saves, ShortFilesAreReplacedAndLongerOnesAccepted) {
         size_t size;
         std::vector<uint8_t> (*load)(Menu&);
         std::vector<uint8_t> defaults;
+        // Filler of a longer file; options and controls take values in their ranges.
+        std::vector<uint8_t> filler = {0x07};
     };
     SlotTable empty_slots{};  // a fresh menu's current options and controls are zero
     const Case cases[] = {
-        {"OPTIE.J8R", kOptionsBytes,
+        {"OPTIE.J8R",
+         kOptionsBytes,
          [](Menu& m) {
              load_options(m);
              return to_bytes(m.options);
          },
-         to_bytes(kDefaultOptions)},
-        {"BEDIEN.J8R", kControlsBytes,
+         to_bytes(kDefaultOptions),
+         {0x01, 0x00}},
+        {"BEDIEN.J8R",
+         kControlsBytes,
          [](Menu& m) {
              load_controls(m);
              return to_bytes(m.controls);
          },
-         to_bytes(kDefaultControls)},
+         to_bytes(kDefaultControls),
+         {0x02, 0x00, 0x00, 0x00}},
         {"SLOT.J8R", kSlotTableBytes,
          [](Menu& m) {
              load_slots(m);
@@ -153,7 +159,8 @@ TEST_F(Saves, ShortFilesAreReplacedAndLongerOnesAccepted) {
         EXPECT_EQ(file_bytes(at(c.name)), c.defaults);
 
         // Longer: the leading bytes are used and the file is left alone.
-        std::vector<uint8_t> longer(c.size + 9, 0x07);
+        std::vector<uint8_t> longer(c.size + 9);
+        for (size_t i = 0; i < longer.size(); ++i) longer[i] = c.filler[i % c.filler.size()];
         test::write_bytes(at(c.name), longer);
         auto other = Menu::create();
         auto loaded = c.load(*other);

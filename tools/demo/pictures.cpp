@@ -240,7 +240,7 @@ DemoSprite make_sprite(const AnimLook& look, int frame, int count) {
     auto button = [&](uint8_t face, uint8_t ink, bool raised) {
         c.fill(0, 0, look.w, look.h, face);
         frame_box(c, 0, 0, look.w, look.h, raised ? kWhite : kBlack, raised ? kBlack : kWhite);
-        int scale = (look.h >= 40 && text_width(text, 2) <= look.w - 12) ? 2 : 1;
+        int scale = (look.h >= 30 && text_width(text, 2) <= look.w - 12) ? 2 : 1;
         draw_label_centred(c, cx, cy, text, scale, ink, kBlack);
     };
     switch (look.style) {
@@ -272,8 +272,28 @@ DemoSprite make_sprite(const AnimLook& look, int frame, int count) {
             c.fill(0, 0, look.w, look.h, kBlue + 6);
             frame_box(c, 0, 0, look.w, look.h, kYellow + 31, kYellow + 12);
             if (look.anim == 39) c.fill(0, 0, look.w * (frame + 1) / 8, 4, kYellow + 31);
+            // Requesters: a sign left of the message, which starts 110 pixels in.
+            if (look.anim == 12 || look.anim == 15 || look.anim == 17) {
+                c.fill(24, 26, 64, 64, kYellow + 28);
+                frame_box(c, 24, 26, 64, 64, kWhite, kYellow + 8);
+                draw_label_centred(c, 56, 58, look.anim == 17 ? "!" : "?", 6, kBlue + 4);
+            }
             break;
         case Style::Picture:
+            if (look.anim == 38) {  // the stage: a road running into the distance
+                const int horizon = look.h * 2 / 5;
+                for (int y = 0; y < horizon; ++y)
+                    c.fill(0, y, look.w, 1, static_cast<uint8_t>(kBlue + 26 - y * 10 / horizon));
+                for (int y = horizon; y < look.h; ++y) {
+                    const int d = y - horizon, half = 4 + d * (look.w / 2 - 8) / (look.h - horizon);
+                    c.fill(0, y, look.w, 1, static_cast<uint8_t>(kGreen + 8 + frame * 2 + d / 8));
+                    c.fill(look.w / 2 - half, y, 2 * half, 1, static_cast<uint8_t>(kGrey + 4 + d / 12));
+                    if ((d / 6) % 2 == 0) c.fill(look.w / 2 - 1 - d / 30, y, 2 + d / 15, 1, kYellow + 31);
+                }
+                frame_box(c, 0, 0, look.w, look.h, kWhite, kBlack);
+                draw_label_centred(c, cx, 18, text, 2, kYellow + 31, kBlack);
+                break;
+            }
             c.fill(0, 0, look.w, look.h, static_cast<uint8_t>(kSky + 6 + frame * 3));
             frame_box(c, 0, 0, look.w, look.h, kWhite, kBlack);
             draw_label_centred(c, cx, cy, text, text_width(text, 2) <= look.w - 8 ? 2 : 1, kWhite, kBlack);
