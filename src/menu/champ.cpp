@@ -1,8 +1,14 @@
 // The championship's meeting points with the race.
 #include "menu/champ.h"
 
+#include <algorithm>
+#include <string>
+
+#include "gfx/screen.h"
+#include "menu/m_result.h"
 #include "menu/score.h"
 #include "menu/slot.h"
+#include "platform/fatal.h"
 
 namespace z8 {
 
@@ -50,11 +56,47 @@ void prepare_race(Menu& menu, RaceInfo& info) {
 }
 
 bool process_race_result(Menu& menu, RaceInfo& info) {
-    // The result screens and the standings come with the championship; until a race can be
-    // driven to the end nothing is recorded.
     menu.active_slot = info.active_slot;
-    slot_check_index(menu.active_slot);
-    return true;
+    if (info.race_done == 0) return true;
+    info.race_done = 0;
+    SlotRecord& slot = slot_at(menu, menu.active_slot);
+    const int level = slot.stage_level;
+    if (level < 0 || level > kStageCount - 1)
+        fatal("slot_check_level: unknown stage " + std::to_string(level));
+
+    // The stage just driven is stage level + 1.
+    const size_t k = static_cast<size_t>(level);
+    slot.time[k] = info.time;
+    slot.position[k] = info.position;
+    for (size_t d = 0; d < kRacerCount; ++d) {
+        slot.racer_time[d][k] = info.racer_time[d];
+        slot.racer_position[d][k] = info.racer_position[d];
+    }
+    slot.money = info.money;
+    slot.stage_level = static_cast<int16_t>(level + 1);
+    const int stage = level + 1;
+
+    play_music(sound_view(menu), menu.music_channel, "rock.wav");
+    run_stage_result_screen(menu, stage);
+    run_standings_screen(menu, stage);
+    ScoreTable& best = menu.scores[static_cast<size_t>(stage)];
+    insert_score(best, slot_name(menu, menu.active_slot), info.time, 0, slot.money);
+    if (std::any_of(best.begin(), best.end(), [](const ScoreEntry& e) { return e.is_new; }))
+        run_result_score_view(menu, stage);
+    while (fade_step(menu, menu.music_channel)) {
+    }
+    if (stage < kStageCount) return true;
+
+    // The championship is over: the player's total enters the overall table and the slot is freed.
+    for (int page : {0, 1, 2}) clear_page(page, 0);
+    ScoreTable& overall = menu.scores[0];
+    insert_score(overall, slot_name(menu, menu.active_slot),
+                 slot_total_seconds(menu, menu.active_slot), kStageCount, slot.money);
+    if (std::any_of(overall.begin(), overall.end(), [](const ScoreEntry& e) { return e.is_new; }))
+        run_result_score_view(menu, 0);
+    delete_player(menu, menu.active_slot);
+    menu.active_slot = find_active_slot(menu);
+    return false;
 }
 
 void enter_total_in_overall_table(Menu& menu) {

@@ -39,6 +39,8 @@ struct DemoDisc {
 
 // Each part of the disc is added by its own writer module.
 void add_menu_pictures(DemoDisc& disc);  // backgrounds and sprites of the menus
+// Replaces the controls, options and score screens' backgrounds and sprites (after the above).
+void add_screen_pictures(DemoDisc& disc);
 void add_sounds(DemoDisc& disc);         // WAV samples of menus and race
 void add_movies(DemoDisc& disc);         // j8intro.smk, j8win.smk, j8exit.smk
 

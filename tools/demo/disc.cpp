@@ -27,6 +27,7 @@ void write_pair(const std::filesystem::path& folder, const std::string& base,
 void write_demo_folder(const std::filesystem::path& folder) {
     DemoDisc disc;
     add_menu_pictures(disc);
+    add_screen_pictures(disc);
     add_sounds(disc);
     add_movies(disc);
     add_race_data(disc);

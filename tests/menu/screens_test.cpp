@@ -1,0 +1,177 @@
+// The controls and options screens run in this process in an offscreen window with a test script:
+// what the real game cannot show under Xvfb (a joystick) and what a screenshot cannot show (the
+// music). The script's "shot" lines call a probe that records the screen and the sound state.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "menu/game_run.h"
+#include "menu/m_bedien.h"
+#include "menu/m_optie.h"
+#include "menu/slot.h"
+#include "platform/sys.h"
+#include "xvga/fileio.h"
+#include "xvga/sound.h"
+
+namespace z8 {
+namespace {
+
+struct Probe {
+    test::Shot shot;
+    bool music_playing = false;
+    std::string music_name;
+    int32_t music_volume = 0;
+    std::vector<uint8_t> controls_tmp, options_tmp;  // the screens' undo copies on disk
+};
+
+class Screens : public test::DemoPictures {
+  protected:
+    void SetUp() override {
+        DemoPictures::SetUp();
+        if (IsSkipped()) return;
+        set_save_dir(save_);
+        menu_ = Menu::create();
+        menu_->archive = menu_files_;
+        menu_->options = kDefaultOptions;
+        menu_->controls = kDefaultControls;
+        create_player(*menu_, 0, "Eva");
+        make_current(*menu_, 0);
+    }
+    void TearDown() override {
+        menu_.reset();
+        DemoPictures::TearDown();
+    }
+
+    // Runs `screen` with the script; "shot NAME" lines record probes under NAME.
+    void run(const std::vector<std::string>& lines, void (*screen)(Menu&)) {
+        std::string script;
+        for (const auto& l : lines) script += l + "\n";
+        test::write_file(dir_ / "script.txt", script);
+        if (auto error = platform_init("screens test", 1, (dir_ / "script.txt").string(), false))
+            GTEST_SKIP() << *error;
+        ASSERT_FALSE(init_sound(40, menu_files_).has_value());
+        auto record = [this](const std::string& name) {
+            Probe p;
+            auto snap = snapshot();
+            p.shot.pixels.assign(snap->pixels.begin(), snap->pixels.end());
+            p.shot.palette = snap->palette;
+            p.music_playing = is_sound_playing(menu_->music_channel);
+            if (auto v = sound_voice(menu_->music_channel)) {
+                p.music_name = v->name;
+                p.music_volume = v->volume;
+            }
+            p.controls_tmp = test::read_bytes(save_ / "BEDIEN.TMP");
+            p.options_tmp = test::read_bytes(save_ / "Opties.TMP");
+            probes_[name] = std::move(p);
+        };
+        set_screenshot_handler(record);
+        start_stage_music(*menu_);
+        screen(*menu_);
+        record("after");  // the state the screen leaves behind
+        set_screenshot_handler(nullptr);
+        shutdown_sound();
+        platform_shutdown();
+    }
+
+    const Probe& probe(const std::string& name) {
+        static const Probe none;
+        auto it = probes_.find(name);
+        if (it == probes_.end()) {
+            ADD_FAILURE() << "no probe " << name;
+            return none;
+        }
+        return it->second;
+    }
+
+    std::unique_ptr<Menu> menu_;
+    std::map<std::string, Probe> probes_;
+};
+
+// ---- Controls with a joystick --------------------------------------------------------------
+
+TEST_F(Screens, WithAJoystickTheDeviceAreasSwitchPictureAndFormAndCancelRestoresTheDevice) {
+    menu_->joystick_available = 1;
+    run({"wait 1200", "shot keyboard", "click 465 143", "wait 800", "shot joypad", "key alt+i",
+         "wait 800", "shot no_keys", "click 530 143", "wait 800", "shot wheel", "key escape",
+         "wait 1500"},
+        run_controls_screen);
+    struct Case {
+        const char* probe;
+        int sprite;
+        bool boxes;
+    };
+    for (const Case& c : {Case{"keyboard", 193, true}, Case{"joypad", 191, false},
+                          Case{"no_keys", 191, false}, Case{"wheel", 192, false}}) {
+        const Probe& p = probe(c.probe);
+        expect_background(p.shot, "bedien.pcx");
+        expect_sprite(c.sprite, 306, 125);
+        if (c.boxes)
+            for (int i = 0; i < 4; ++i) {
+                const auto& b = kCarActionBoxes[i];
+                expect_sprite(230, b.x1 - 8, b.y1 - 8);
+                expect_text(3, 0xFAF0FF, b.x1, b.y1, key_name(std::array{37, 39, 38, 40}[i]));
+            }
+        // The key panel stays closed: Alt+I assigns nothing while a joypad is chosen.
+        expect_sprite(222, 23, 121);
+        EXPECT_EQ(differences(p.shot, 306, 125, 598, 373), 0) << c.probe;
+        EXPECT_EQ(differences(p.shot, 23, 121, 271, 227), 0) << c.probe;
+    }
+    EXPECT_EQ(probe("wheel").controls_tmp, to_bytes(kDefaultControls));
+    EXPECT_EQ(menu_->controls, kDefaultControls);
+    EXPECT_EQ(slot_at(*menu_, 0).controls, kDefaultControls);
+    EXPECT_FALSE(file_exists("BEDIEN.TMP"));
+}
+
+TEST_F(Screens, WithAJoystickOkKeepsTheChosenDeviceInTheFileAndTheSlot) {
+    menu_->joystick_available = 1;
+    run({"wait 1200", "click 530 143", "wait 800", "key alt+o", "wait 1500"}, run_controls_screen);
+    EXPECT_EQ(menu_->controls.control_device, 2);
+    EXPECT_EQ(slot_at(*menu_, 0).controls.control_device, 2);
+    load_controls(*menu_);
+    EXPECT_EQ(menu_->controls.control_device, 2);
+    EXPECT_FALSE(file_exists("BEDIEN.TMP"));
+}
+
+// ---- Options and the music ------------------------------------------------------------------
+
+TEST_F(Screens, MusicFollowsTheSoundModeAndCancelRestoresTheModeAndRestartsTheMusic) {
+    run({"wait 1200", "shot entry", "click 29 166", "wait 500", "shot quieter", "click 385 320",
+         "wait 500", "shot silent", "click 385 257", "wait 500", "shot effects", "key escape",
+         "wait 1500"},
+        run_options_screen);
+    EXPECT_TRUE(probe("entry").music_playing);
+    EXPECT_EQ(probe("entry").music_name, "speed.wav");
+    EXPECT_EQ(probe("entry").music_volume, menu_volume(3));
+    EXPECT_EQ(probe("quieter").music_volume, menu_volume(2));
+    EXPECT_EQ(probe("quieter").options_tmp, to_bytes(kDefaultOptions));
+    EXPECT_FALSE(probe("silent").music_playing);
+    EXPECT_FALSE(probe("effects").music_playing);
+    // Cancel: the saved options again, the music playing at their level.
+    EXPECT_EQ(menu_->options, kDefaultOptions);
+    EXPECT_EQ(slot_at(*menu_, 0).options, kDefaultOptions);
+    EXPECT_TRUE(probe("after").music_playing);
+    EXPECT_EQ(probe("after").music_name, "speed.wav");
+    EXPECT_EQ(probe("after").music_volume, menu_volume(3));
+    EXPECT_FALSE(file_exists("Opties.TMP"));
+}
+
+TEST_F(Screens, CancelStopsMusicThatTheRestoredModeDoesNotHaveAndOkKeepsTheNewMode) {
+    menu_->options.sound = 1;  // effects only: no music at the start
+    OptionsRecord effects_only = menu_->options;
+    run({"wait 1200", "shot entry", "click 385 299", "wait 500", "shot all", "key escape",
+         "wait 1500"},
+        run_options_screen);
+    EXPECT_FALSE(probe("entry").music_playing);
+    EXPECT_TRUE(probe("all").music_playing);
+    EXPECT_EQ(probe("all").music_name, "speed.wav");
+    EXPECT_EQ(menu_->options, effects_only);
+    EXPECT_FALSE(probe("after").music_playing);
+
+    run({"wait 1200", "click 385 278", "wait 500", "key alt+o", "wait 1500"}, run_options_screen);
+    EXPECT_EQ(menu_->options.sound, 3);
+    EXPECT_EQ(slot_at(*menu_, 0).options.sound, 3);
+    EXPECT_TRUE(probe("after").music_playing);
+}
+
+}  // namespace
+}  // namespace z8
