@@ -37,3 +37,15 @@ struct PickUp {
 PickUp take_bonus_at(std::vector<BonusItem>& items, int32_t chunk, int32_t lane);
 
 }  // namespace z8
+
+namespace z8 {
+
+struct RaceContext;
+
+void place_bonus_item(RaceContext& ctx, int32_t chunk, int32_t lane, int32_t kind);
+// The pool of chunk count / 27 records and the items of the plan.
+void place_bonus_items(RaceContext& ctx);
+// At most one item a tick: time, fuel or money for the player, with its announcement.
+void pick_up_bonus(RaceContext& ctx);
+
+}  // namespace z8

@@ -32,4 +32,9 @@ bool step_camera(RaceCamera& cam, const CameraSubject& s);
 
 void reset_camera(RaceCamera& cam);
 
+struct RaceContext;
+// The camera of one tick: follows the road, places the view, runs the visibility pass and shows
+// the player's body except from inside the car.
+void update_camera(RaceContext& ctx);
+
 }  // namespace z8

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/fatal.h"
+#include "race/race.h"
 
 namespace z8 {
 namespace {
@@ -19,12 +20,12 @@ int32_t wrap_chunk(int32_t c, int32_t n) {
     return n > 0 ? ((c % n) + n) % n : 0;
 }
 
-const Car* car_or_null(const Traffic& t, int32_t i) {
-    return i < 0 ? nullptr : &t.cars[static_cast<size_t>(i)];
+const Car* car_or_null(const RaceContext& ctx, int32_t i) {
+    return i < 0 ? nullptr : &ctx.cars[static_cast<size_t>(i)];
 }
 
-float speed_of(const Traffic& t, int32_t i) {
-    return t.cars[static_cast<size_t>(i)].speed;
+float speed_of(const RaceContext& ctx, int32_t i) {
+    return ctx.cars[static_cast<size_t>(i)].speed;
 }
 
 bool lane_on_carriageway(int32_t lane, bool forward) {
@@ -35,7 +36,7 @@ int32_t distance_to_preferred(int32_t lane, int32_t p) {
     return std::abs(lane - p);
 }
 
-void drive_civilian(Traffic& t, Car& car, const Driver& d, const LaneScan& scan) {
+void drive_civilian(RaceContext& ctx, Car& car, const Driver& d, const LaneScan& scan) {
     const int32_t dir = car.forward ? 1 : -1;
     const int32_t p = d.preferred_lane;
     const float s = d.cruise_speed;
@@ -44,8 +45,8 @@ void drive_civilian(Traffic& t, Car& car, const Driver& d, const LaneScan& scan)
 
     if (lane == p) {
         const int32_t b = scan.ahead[static_cast<size_t>(p)];
-        if (b >= 0 && gap_status(car, car_or_null(t, b)) == kGapClose) {
-            const float bs = speed_of(t, b);
+        if (b >= 0 && gap_status(car, car_or_null(ctx, b)) == kGapClose) {
+            const float bs = speed_of(ctx, b);
             const int32_t over = p + dir;
             if (s <= bs || bs > car.speed || over < 0 || over > 10) {
                 car.desired_speed = speed_min(bs);
@@ -66,22 +67,22 @@ void drive_civilian(Traffic& t, Car& car, const Driver& d, const LaneScan& scan)
     const int32_t b = scan.ahead[static_cast<size_t>(lane)];
     const int32_t c = scan.ahead[static_cast<size_t>(r)];
     const bool r_blocked = scan.alongside[static_cast<size_t>(r)] >= 0;
-    const Gap bg = gap_status(car, car_or_null(t, b));
-    const Gap cg = gap_status(car, car_or_null(t, c));
+    const Gap bg = gap_status(car, car_or_null(ctx, b));
+    const Gap cg = gap_status(car, car_or_null(ctx, c));
 
     if (b >= 0 && bg == kGapMedium) {
-        const float bs = speed_of(t, b);
+        const float bs = speed_of(ctx, b);
         if (s > bs) {
             car.desired_speed = std::max(bs, 0.0f);
         } else if (r_blocked) {
             car.desired_speed = speed_min(bs);
         } else if (c < 0) {
             car.target_lane = r, car.desired_speed = s;
-        } else if (s <= speed_of(t, c)) {
+        } else if (s <= speed_of(ctx, c)) {
             if (cg == kGapClose) {
                 car.desired_speed = speed_min(bs);
             } else if (cg == kGapMedium) {
-                car.target_lane = r, car.desired_speed = speed_min(speed_of(t, c));
+                car.target_lane = r, car.desired_speed = speed_min(speed_of(ctx, c));
             } else {
                 car.target_lane = r, car.desired_speed = s;
             }
@@ -91,20 +92,20 @@ void drive_civilian(Traffic& t, Car& car, const Driver& d, const LaneScan& scan)
     } else if (b >= 0 && bg == kGapFar) {
         car.desired_speed = s;
     } else if (b >= 0) {  // close
-        const float bs = speed_of(t, b);
+        const float bs = speed_of(ctx, b);
         if (r_blocked) {
             car.desired_speed = speed_min(bs);
         } else {
             car.target_lane = r;
-            car.desired_speed = c >= 0 ? std::max(speed_of(t, c), 0.0f) : s;
+            car.desired_speed = c >= 0 ? std::max(speed_of(ctx, c), 0.0f) : s;
         }
     } else if (!r_blocked && c < 0) {
         car.target_lane = r, car.desired_speed = s;
-    } else if (!r_blocked && s <= speed_of(t, c)) {
+    } else if (!r_blocked && s <= speed_of(ctx, c)) {
         if (cg == kGapClose) {
             car.desired_speed = s;
         } else if (cg == kGapMedium) {
-            car.target_lane = r, car.desired_speed = speed_min(speed_of(t, c));
+            car.target_lane = r, car.desired_speed = speed_min(speed_of(ctx, c));
         } else {
             car.target_lane = r, car.desired_speed = s;
         }
@@ -113,9 +114,9 @@ void drive_civilian(Traffic& t, Car& car, const Driver& d, const LaneScan& scan)
     }
 }
 
-void drive_racer(Traffic& t, int32_t ci, Driver& d) {
-    Car& car = t.cars[static_cast<size_t>(ci)];
-    RacerState& rs = t.racers[static_cast<size_t>(std::clamp(ci - 1, 0, 4))];
+void drive_racer(RaceContext& ctx, int32_t ci, Driver& d) {
+    Car& car = ctx.cars[static_cast<size_t>(ci)];
+    RacerState& rs = ctx.traffic.racers[static_cast<size_t>(std::clamp(ci - 1, 0, 4))];
     if (rs.target >= 0) {
         // Stopped by the police: slow to 2 and wait there.
         if (car.desired_speed != 2.0f) {
@@ -129,8 +130,8 @@ void drive_racer(Traffic& t, int32_t ci, Driver& d) {
         d.preferred_lane = car.forward ? 0 : 10;
         d.cruise_speed = static_cast<float>(rs.counter);
     }
-    const LaneScan scan = scan_lanes(t, ci);
-    choose_lane(t, ci, lane_options(t, ci, scan), d.preferred_lane, d.cruise_speed);
+    const LaneScan scan = scan_lanes(ctx, ci);
+    choose_lane(ctx, ci, lane_options(ctx, ci, scan), d.preferred_lane, d.cruise_speed);
 }
 
 void start_chase(Driver& d, PoliceState& ps, Car& car, int32_t target) {
@@ -141,24 +142,24 @@ void start_chase(Driver& d, PoliceState& ps, Car& car, int32_t target) {
     car.desired_speed = d.cruise_speed;
 }
 
-void patrol(Traffic& t, int32_t ci, Driver& d, PoliceState& ps, DriveEnv& env) {
-    Car& car = t.cars[static_cast<size_t>(ci)];
+void patrol(RaceContext& ctx, int32_t ci, Driver& d, PoliceState& ps, DriveEnv& env) {
+    Car& car = ctx.cars[static_cast<size_t>(ci)];
     car.desired_speed = 0;
     const int32_t dir = car.forward ? 1 : -1;
     const int32_t lo = car.forward ? 0 : 6, hi = car.forward ? 4 : 10;
     std::array<bool, 6> seen{};
     for (int k = 0; k <= kPatrolReach; ++k) {
-        const int32_t chunk = wrap_chunk(car.chunk + k * dir, t.chunk_count);
+        const int32_t chunk = wrap_chunk(car.chunk + k * dir, ctx.traffic.chunk_count);
         for (int32_t lane = lo; lane <= hi; ++lane) {
-            const int32_t o = t.cell_at(chunk, lane);
+            const int32_t o = ctx.traffic.cell_at(chunk, lane);
             if (o >= 0 && o < 6) seen[static_cast<size_t>(o)] = true;
         }
     }
     for (int32_t o = 0; o < 6; ++o) {
         if (!seen[static_cast<size_t>(o)]) continue;
-        const float os = speed_of(t, o);
+        const float os = speed_of(ctx, o);
         ps.siren = os > kChaseTrigger;
-        if (!ps.siren || chasers_of(t, o) >= 2) continue;
+        if (!ps.siren || chasers_of(ctx, o) >= 2) continue;
         if (o == 0) {
             if (env.random->next() % 3 == 0) continue;
         } else {
@@ -171,15 +172,15 @@ void patrol(Traffic& t, int32_t ci, Driver& d, PoliceState& ps, DriveEnv& env) {
 }
 
 // The catch: the player is fined, a racer waits 100 ticks; its chasers all pull over.
-void catch_target(Traffic& t, int32_t police_car, int32_t target) {
+void catch_target(RaceContext& ctx, int32_t police_car, int32_t target) {
     if (target == 0) {
-        ++t.player_catches;
+        ++ctx.traffic.player_catches;
     } else if (target >= 1 && target <= 5) {
-        RacerState& rs = t.racers[static_cast<size_t>(target - 1)];
+        RacerState& rs = ctx.traffic.racers[static_cast<size_t>(target - 1)];
         rs.target = police_car;
         rs.counter = 100;
     }
-    for (PoliceState& p : t.police) {
+    for (PoliceState& p : ctx.traffic.police) {
         if (p.state == kChase && p.target == target) {
             p.state = kPullOver;
             p.target = -1;
@@ -188,13 +189,13 @@ void catch_target(Traffic& t, int32_t police_car, int32_t target) {
     }
 }
 
-void chase(Traffic& t, int32_t ci, Driver& d, PoliceState& ps) {
-    Car& car = t.cars[static_cast<size_t>(ci)];
-    if (ps.target < 0 || ps.target >= static_cast<int32_t>(t.cars.size())) {
+void chase(RaceContext& ctx, int32_t ci, Driver& d, PoliceState& ps) {
+    Car& car = ctx.cars[static_cast<size_t>(ci)];
+    if (ps.target < 0 || ps.target >= static_cast<int32_t>(ctx.cars.size())) {
         ps.state = kPatrol;
         return;
     }
-    const Car& target = t.cars[static_cast<size_t>(ps.target)];
+    const Car& target = ctx.cars[static_cast<size_t>(ps.target)];
     const int32_t ahead_by = car.forward ? car.chunk - target.chunk : target.chunk - car.chunk;
     if (ahead_by <= 0) {
         d.preferred_lane = target.lane;
@@ -206,14 +207,14 @@ void chase(Traffic& t, int32_t ci, Driver& d, PoliceState& ps) {
     } else {
         d.preferred_lane = car.lane;
         d.cruise_speed = std::max(std::trunc(target.speed - 1.0f), 0.0f);
-        if (ahead_by <= 1) catch_target(t, ci, ps.target);
+        if (ahead_by <= 1) catch_target(ctx, ci, ps.target);
     }
-    const LaneScan scan = scan_lanes(t, ci);
-    choose_lane(t, ci, lane_options(t, ci, scan), d.preferred_lane, d.cruise_speed);
+    const LaneScan scan = scan_lanes(ctx, ci);
+    choose_lane(ctx, ci, lane_options(ctx, ci, scan), d.preferred_lane, d.cruise_speed);
 }
 
-void pull_over(Traffic& t, int32_t ci, PoliceState& ps) {
-    Car& car = t.cars[static_cast<size_t>(ci)];
+void pull_over(RaceContext& ctx, int32_t ci, PoliceState& ps) {
+    Car& car = ctx.cars[static_cast<size_t>(ci)];
     const int32_t edge = car.forward ? 0 : 10;
     car.target_lane = edge;
     if (car.lane != edge) {
@@ -227,26 +228,26 @@ void pull_over(Traffic& t, int32_t ci, PoliceState& ps) {
     }
     car.desired_speed *= 0.99f;
     --ps.counter;
-    const LaneScan scan = scan_lanes(t, ci);
-    const LaneOptions o = lane_options(t, ci, scan);
-    if (o.count <= 1 && o.option[0].ahead >= 0) car.desired_speed = speed_of(t, o.option[0].ahead);
+    const LaneScan scan = scan_lanes(ctx, ci);
+    const LaneOptions o = lane_options(ctx, ci, scan);
+    if (o.count <= 1 && o.option[0].ahead >= 0) car.desired_speed = speed_of(ctx, o.option[0].ahead);
 }
 
 }  // namespace
 
-LaneScan scan_lanes(const Traffic& t, int32_t ci) {
+LaneScan scan_lanes(const RaceContext& ctx, int32_t ci) {
     LaneScan s;
     s.ahead.fill(-1);
     s.alongside.fill(-1);
-    const Car& car = t.cars[static_cast<size_t>(ci)];
+    const Car& car = ctx.cars[static_cast<size_t>(ci)];
     const int32_t dir = car.forward ? 1 : -1;
     for (int32_t lane = 0; lane <= 10; ++lane) {
         for (int k = 0; k <= kScanAhead && s.ahead[static_cast<size_t>(lane)] < 0; ++k) {
-            const int32_t o = t.cell_at(wrap_chunk(car.chunk + k * dir, t.chunk_count), lane);
+            const int32_t o = ctx.traffic.cell_at(wrap_chunk(car.chunk + k * dir, ctx.traffic.chunk_count), lane);
             if (o >= 0 && o != ci) s.ahead[static_cast<size_t>(lane)] = o;
         }
         for (int k = 0; k <= kScanBehind && s.alongside[static_cast<size_t>(lane)] < 0; ++k) {
-            const int32_t o = t.cell_at(wrap_chunk(car.chunk - k * dir, t.chunk_count), lane);
+            const int32_t o = ctx.traffic.cell_at(wrap_chunk(car.chunk - k * dir, ctx.traffic.chunk_count), lane);
             if (o >= 0 && o != ci) s.alongside[static_cast<size_t>(lane)] = o;
         }
     }
@@ -260,12 +261,12 @@ Gap gap_status(const Car& a, const Car* b) {
     return g <= 57600.0f ? kGapClose : g <= 102400.0f ? kGapMedium : kGapFar;
 }
 
-LaneOptions lane_options(const Traffic& t, int32_t ci, const LaneScan& scan) {
-    const Car& car = t.cars[static_cast<size_t>(ci)];
+LaneOptions lane_options(const RaceContext& ctx, int32_t ci, const LaneScan& scan) {
+    const Car& car = ctx.cars[static_cast<size_t>(ci)];
     LaneOptions o;
     auto add = [&](int32_t lane) {
         const int32_t b = scan.ahead[static_cast<size_t>(lane)];
-        o.option[static_cast<size_t>(o.count++)] = {lane, gap_status(car, car_or_null(t, b)), b};
+        o.option[static_cast<size_t>(o.count++)] = {lane, gap_status(car, car_or_null(ctx, b)), b};
     };
     const int32_t lane = std::clamp(car.lane, 0, 10);
     add(lane);
@@ -278,8 +279,8 @@ LaneOptions lane_options(const Traffic& t, int32_t ci, const LaneScan& scan) {
     return o;
 }
 
-void choose_lane(Traffic& t, int32_t ci, const LaneOptions& o, int32_t p, float speed) {
-    Car& car = t.cars[static_cast<size_t>(ci)];
+void choose_lane(RaceContext& ctx, int32_t ci, const LaneOptions& o, int32_t p, float speed) {
+    Car& car = ctx.cars[static_cast<size_t>(ci)];
     const LaneOption& own = o.option[0];
     const LaneOption* chosen = &own;
     // Picks b over a only when b is strictly nearer to the preferred lane.
@@ -310,19 +311,19 @@ void choose_lane(Traffic& t, int32_t ci, const LaneOptions& o, int32_t p, float 
     if (chosen->lane != own.lane) car.target_lane = chosen->lane;
     car.desired_speed = chosen->status == kGapEmpty || chosen->status != kGapClose
                             ? speed
-                            : speed_of(t, chosen->ahead);
+                            : speed_of(ctx, chosen->ahead);
 }
 
-int32_t chasers_of(const Traffic& t, int32_t candidate) {
+int32_t chasers_of(const RaceContext& ctx, int32_t candidate) {
     int32_t n = 0;
-    for (const PoliceState& p : t.police)
+    for (const PoliceState& p : ctx.traffic.police)
         if (p.state == kChase && p.target == candidate) ++n;
     return n;
 }
 
-int32_t allocate_driver(Traffic& t, int32_t car) {
-    for (size_t i = 0; i < t.drivers.size(); ++i) {
-        Driver& d = t.drivers[i];
+int32_t allocate_driver(RaceContext& ctx, int32_t car) {
+    for (size_t i = 0; i < ctx.traffic.drivers.size(); ++i) {
+        Driver& d = ctx.traffic.drivers[i];
         if (d.allocated) continue;
         d = Driver{};
         d.allocated = true;
@@ -332,18 +333,18 @@ int32_t allocate_driver(Traffic& t, int32_t car) {
     fatal("not enough drivers available");
 }
 
-void assign_driver(Traffic& t, int32_t di, int32_t ci, int32_t car_class) {
-    if (di < 0 || di >= static_cast<int32_t>(t.drivers.size()) ||
-        !t.drivers[static_cast<size_t>(di)].allocated ||
-        t.drivers[static_cast<size_t>(di)].assigned) {
+void assign_driver(RaceContext& ctx, int32_t di, int32_t ci, int32_t car_class) {
+    if (di < 0 || di >= static_cast<int32_t>(ctx.traffic.drivers.size()) ||
+        !ctx.traffic.drivers[static_cast<size_t>(di)].allocated ||
+        ctx.traffic.drivers[static_cast<size_t>(di)].assigned) {
         fatal("cannot assign driver " + std::to_string(di) + " to opponent " + std::to_string(ci));
     }
-    Driver& d = t.drivers[static_cast<size_t>(di)];
-    const Car& car = t.cars[static_cast<size_t>(ci)];
+    Driver& d = ctx.traffic.drivers[static_cast<size_t>(di)];
+    const Car& car = ctx.cars[static_cast<size_t>(ci)];
     d.car = ci;
     d.type = car_class;
     d.assigned = true;
-    d.cruise_speed = kCarModels[static_cast<size_t>(car.model)].top_speed;
+    d.cruise_speed = model_top_speed(ctx, car.model);
     if (car_class == kClassRacer) {
         d.preferred_lane = car.forward ? 1 : 9;
         d.class_index = ci - 1;
@@ -353,35 +354,35 @@ void assign_driver(Traffic& t, int32_t di, int32_t ci, int32_t car_class) {
     }
 }
 
-void drive(Traffic& t, int32_t ci, DriveEnv& env) {
-    Car& car = t.cars[static_cast<size_t>(ci)];
+void drive(RaceContext& ctx, int32_t ci, DriveEnv& env) {
+    Car& car = ctx.cars[static_cast<size_t>(ci)];
     const int32_t di = car.driver;
-    if (di < 0 || di >= static_cast<int32_t>(t.drivers.size()) ||
-        !t.drivers[static_cast<size_t>(di)].allocated ||
-        !t.drivers[static_cast<size_t>(di)].assigned) {
+    if (di < 0 || di >= static_cast<int32_t>(ctx.traffic.drivers.size()) ||
+        !ctx.traffic.drivers[static_cast<size_t>(di)].allocated ||
+        !ctx.traffic.drivers[static_cast<size_t>(di)].assigned) {
         fatal("cannot drive driver " + std::to_string(di));
     }
-    Driver& d = t.drivers[static_cast<size_t>(di)];
+    Driver& d = ctx.traffic.drivers[static_cast<size_t>(di)];
     switch (d.type) {
         case 0:
         case 1:
             return;
         case kClassCivil:
-            drive_civilian(t, car, d, scan_lanes(t, ci));
+            drive_civilian(ctx, car, d, scan_lanes(ctx, ci));
             return;
         case kClassRacer:
-            drive_racer(t, ci, d);
+            drive_racer(ctx, ci, d);
             return;
         case kClassPolice: {
             const int32_t k = d.class_index;
-            if (k < 0 || k >= static_cast<int32_t>(t.police.size())) return;
-            PoliceState& ps = t.police[static_cast<size_t>(k)];
+            if (k < 0 || k >= static_cast<int32_t>(ctx.traffic.police.size())) return;
+            PoliceState& ps = ctx.traffic.police[static_cast<size_t>(k)];
             if (ps.state == kPatrol)
-                patrol(t, ci, d, ps, env);
+                patrol(ctx, ci, d, ps, env);
             else if (ps.state == kChase)
-                chase(t, ci, d, ps);
+                chase(ctx, ci, d, ps);
             else
-                pull_over(t, ci, ps);
+                pull_over(ctx, ci, ps);
             return;
         }
         default:

@@ -4,12 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace z8 {
 
 struct RaceContext;
+struct Car;
 
 enum CarClass : int32_t { kClassPlayer = 1, kClassCivil = 2, kClassRacer = 3, kClassPolice = 4 };
 
@@ -28,36 +31,7 @@ inline constexpr std::array<int32_t, 5> kRacerModels = {21, 18, 17, 22, 20};
 inline constexpr std::array<int32_t, 14> kCivilModels = {0, 1, 2,  3,  5,  6,  7,
                                                          8, 9, 10, 11, 13, 14, 15};
 // Engine sound of a car near the player, by model.
-std::string_view car_sound(int32_t model);
-
-struct Vec2 {
-    float x = 0, z = 0;
-};
-
-struct Car {
-    int32_t model = 0;
-    float x = 0, y = 0, z = 0;
-    float speed = 0;
-    float acceleration = 0.2f;
-    float hx = 0, hz = 0;  // heading vector (cos, sin of heading + 256)
-    int32_t heading = 0;
-    float mass = 1000;
-    float distance_to_target = 0;
-    float desired_speed = 0;
-    float radius = 0;
-    std::array<Vec2, 4> footprint{};  // local corners: (min x, min z), (max x, min z), ...
-    std::array<Vec2, 4> corners{};    // in the world
-    float tx = 0, ty = 0, tz = 0;     // target point
-    int32_t chunk = 0, lane = 0, target_lane = 0;
-    int32_t prev_waypoint = 0, next_waypoint = 0;
-    bool forward = true;
-    int32_t object = -1;
-    int32_t driver = -1;
-    int32_t car_class = kClassCivil;
-    Vec2 bump, velocity;
-    int32_t turn = 0;
-    bool in_use = false;
-};
+std::string_view car_sound_name(int32_t model);
 
 struct Driver {
     int32_t car = -1;
@@ -87,40 +61,51 @@ struct PoliceState {
 
 inline constexpr int kGridCells = 12;  // lane slots a chunk; 5 and 11 stay free
 inline constexpr int kFirstPolice = 6;
+inline constexpr int kNearChunks = 9;      // driven and moved
+inline constexpr int kPartnerChunks = 11;  // collision partners
 
-// The cars and their drivers, with what the drivers keep between ticks.
+// The drivers and what they keep between ticks, and the lane occupancy grid.
 struct Traffic {
-    std::vector<Car> cars;
-    int32_t next_free = 0;
     std::vector<Driver> drivers;
     std::array<RacerState, 5> racers{};
     std::vector<PoliceState> police;
-    int32_t police_count = 0;
     std::vector<int32_t> grid;  // chunk x 12 cells of car numbers, -1 free
     int32_t chunk_count = 0;
     int32_t player_catches = 0;  // catches of the player this tick, turned into fines
+    std::array<int32_t, kCarModelCount> model_texture{};  // body textures, -1 not loaded
+    std::array<int32_t, kCarModelCount> model_anim{};     // loaded models, -1 not yet
+    std::array<int32_t, kCarModelCount> model_frame{};
+    std::vector<int32_t> near, partners;  // this tick's lists
 
-    int32_t& cell(int32_t chunk, int32_t lane) {
-        return grid[static_cast<size_t>(chunk) * kGridCells + static_cast<size_t>(lane)];
-    }
     int32_t cell_at(int32_t chunk, int32_t lane) const {
         return grid[static_cast<size_t>(chunk) * kGridCells + static_cast<size_t>(lane)];
     }
-    // Frees or enters a car's cell (nothing for chunks or lanes off the grid).
-    void leave_grid(int32_t car);
-    void enter_grid(int32_t car);
+    bool on_grid(int32_t chunk, int32_t lane) const {
+        return chunk >= 0 && chunk < chunk_count && lane >= 0 && lane < kGridCells;
+    }
 };
 
-// An empty table for `police` + `civil` cars (plus the player, the racers and borrowed slots)
-// and a grid of `chunk_count` chunks.
-void init_traffic(Traffic& t, int32_t police, int32_t civil, int32_t chunk_count);
+// Frees or enters a car's cell (nothing for chunks or lanes off the grid).
+void leave_grid(RaceContext& ctx, int32_t car);
+void enter_grid(RaceContext& ctx, int32_t car);
 
-// A free car slot ("no more free opponent slots" when none).
-int32_t take_car_slot(Traffic& t);
+// Drivers for every car slot, the police records and an empty grid; no models yet.
+void init_traffic(RaceContext& ctx);
 
-// Footprint and radius from a model's vertices (x, z pairs); the maxima start at 0 and the
-// minima at 10000, as the game did.
-void set_footprint(Car& car, const std::vector<Vec2>& points);
+// The model's top speed; police cars take the police speed of J8.INI.
+float model_top_speed(const RaceContext& ctx, int32_t model);
+
+// A car of a model and class: its body, footprint, speed, mass and driver.
+int32_t add_car(RaceContext& ctx, int32_t model, int32_t car_class);
+// Puts a car on the road at a chunk and lane, `offset` + 40 along the road from the centre.
+void place_car(RaceContext& ctx, int32_t car, bool forward, int32_t chunk, int32_t lane,
+               float offset);
+// The police spread over the road and the civilian traffic; a message when the road has no
+// room for them.
+std::optional<std::string> place_traffic(RaceContext& ctx);
+
+// One tick of every car near the player (the player's own input first).
+void update_cars(RaceContext& ctx);
 
 // The footprint turned by the car's heading and moved to its position.
 void update_corners(Car& car);
@@ -129,7 +114,10 @@ void update_corners(Car& car);
 // each other apart by their masses and the mover stops short of the other.
 int collide_cars(Car& mover, Car& other, bool resolve);
 
+struct Point2 {
+    float x, z;
+};
 // True when p lies inside the quadrilateral of the four corners (either winding).
-bool point_in_quad(const std::array<Vec2, 4>& q, Vec2 p);
+bool point_in_quad(const std::array<Point2, 4>& q, Point2 p);
 
 }  // namespace z8

@@ -30,3 +30,16 @@ std::vector<PionPlan> plan_road_works(int32_t chunk_count, int32_t slice_count, 
                                       RaceRandom& random);
 
 }  // namespace z8
+
+namespace z8 {
+
+struct RaceContext;
+
+// One pylon object (kind 19 "place_pion_left" or 20 "place_pion_right") at a chunk and lane.
+void place_pion(RaceContext& ctx, const char* caller, int32_t kind, int32_t chunk, int32_t lane);
+// The stage's road-works zones.
+void place_road_works(RaceContext& ctx);
+// Flying pylons take a step; the first standing one in the car's chunk and lane is knocked.
+void collide_with_pionnen(RaceContext& ctx, int32_t car);
+
+}  // namespace z8

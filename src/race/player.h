@@ -59,6 +59,40 @@ struct PlayerControls {
     bool engine_load = false;  // accelerating, or braking harder backwards: the engine works
 };
 
+// The player's side of the race context.
+struct PlayerState {
+    PlayerControls controls;
+    float x = 0, y = 0, z = 0;
+    int32_t heading = 0;
+    int32_t chunk = 0;
+    int32_t last_chunk = 0;  // the chunk of the previous tick, for fuel and the wrong way
+    int32_t method = 1;      // 1 keyboard, 2 joystick as keys, 3 analog joystick
+    bool joystick = false;   // joystick 1 was found
+    std::array<int32_t, 4> keys = {37, 39, 38, 40};  // left, right, accelerate, brake
+    AutopilotSetting autopilot;
+    std::optional<float> autopilot_offset;  // set when first needed
+    int32_t stuck = 0;
+    float road_pitch = 0, road_roll = 0;
+    bool wrong_way_played = false;
+    bool engine_started = false;
+};
+
+struct RaceContext;
+
+// At set-up: J8_AUTOPILOT (the value given, null for unset), the keys and control method from
+// the settings, the joystick's four inputs carrying the driving keys.
+void create_player_controller(RaceContext& ctx, const char* autopilot);
+
+// The first step of the car update each tick: input, steering, speed, fuel; the player's car
+// record (slot 0) takes the result.
+void update_player(RaceContext& ctx);
+
+// After the other cars and the collisions: slot 0 back into the player state.
+void take_back_player(RaceContext& ctx);
+
+// Chunk, height, pitch and roll of the player's car along the road.
+void follow_road(RaceContext& ctx);
+
 // Steering: keys move the steering by the growing rate; nothing held lets it return to 14.
 void steer(PlayerControls& c, const DriveInput& in);
 

@@ -84,6 +84,13 @@ struct RaceStatus {
     int16_t ended_by = kEndAborted;
 };
 
+// One each for the player (0) and the racers (1..5).
+struct FinishRecord {
+    int32_t finish_seconds = 0;  // 0 while not finished
+    int64_t start_stamp = 0;     // wall-clock second of the set-up
+    int32_t finish_position = 1;
+};
+
 // The only way other parts change the state (a fine, running out of fuel or time, bankruptcy,
 // pause). A request while not Racing repeats the current state's entry actions for states 4..9,
 // so a second fine while one is shown raises it.

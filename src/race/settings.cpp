@@ -56,7 +56,7 @@ bool stage_forward(int32_t stage) {
 }
 
 int32_t stage_time_limit(const Tweaks& t, int32_t stage) {
-    constexpr int kLimitOf[kStageCount] = {0, 1, 2, 2, 1, 0};
+    constexpr int kLimitOf[6] = {0, 1, 2, 2, 1, 0};
     return t.time_limits[static_cast<size_t>(kLimitOf[std::clamp(stage, 0, 5)])];
 }
 
