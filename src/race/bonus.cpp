@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "race/race.h"
+
 namespace z8 {
 
 int32_t bonus_object_kind(int32_t kind) {
@@ -18,7 +20,9 @@ std::vector<BonusPlan> plan_bonus_items(int32_t chunk_count, bool forward, RaceR
     constexpr int32_t kLaneOf[4] = {1, 2, 3, 3};
     constexpr int32_t kKindOf[4] = {kBonusMoney, kBonusTime, kBonusFuel, kBonusMoney};
     for (int32_t i = 0; i < n; ++i) {
-        const uint32_t s1 = random.step(), s2 = random.step(), s3 = random.step();
+        const uint32_t s1 = (random.next(), random.state());
+        const uint32_t s2 = (random.next(), random.state());
+        const uint32_t s3 = (random.next(), random.state());
         BonusPlan p;
         p.chunk = h - static_cast<int32_t>(((s1 >> 16) & 0x7fff) % 10);
         const int32_t q = kLaneOf[(s2 >> 16) & 3];

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "race/random.h"
+namespace z8 {
+class RaceRandom;
+}
 
 namespace z8 {
 

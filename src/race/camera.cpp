@@ -69,7 +69,8 @@ void update_camera(RaceContext& ctx) {
         rotate_y(r, static_cast<int32_t>(cam.yaw));
     }
     ctx.renderer.rotation = r;
-    ctx.renderer.translation = translation_matrix(cam.position[0], cam.position[1], cam.position[2]);
+    ctx.renderer.translation =
+        translation_matrix(cam.position[0], cam.position[1], cam.position[2]);
     ctx.view_pitch = cam.view_pitch;
     ctx.view_yaw = cam.view_yaw;
     ctx.view_roll = cam.view_roll;

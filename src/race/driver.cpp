@@ -164,7 +164,7 @@ void patrol(RaceContext& ctx, int32_t ci, Driver& d, PoliceState& ps, DriveEnv& 
             if (env.random->next() % 3 == 0) continue;
         } else {
             if (!env.racing || d.class_index % 2 != 0) continue;
-            if (((env.random->step() >> 16) & 0x7fff) != 0) continue;
+            if (env.random->next() != 0) continue;  // bits 16..30 of a fresh draw
         }
         start_chase(d, ps, car, o);
         return;
@@ -230,7 +230,8 @@ void pull_over(RaceContext& ctx, int32_t ci, PoliceState& ps) {
     --ps.counter;
     const LaneScan scan = scan_lanes(ctx, ci);
     const LaneOptions o = lane_options(ctx, ci, scan);
-    if (o.count <= 1 && o.option[0].ahead >= 0) car.desired_speed = speed_of(ctx, o.option[0].ahead);
+    if (o.count <= 1 && o.option[0].ahead >= 0)
+        car.desired_speed = speed_of(ctx, o.option[0].ahead);
 }
 
 }  // namespace
@@ -243,11 +244,13 @@ LaneScan scan_lanes(const RaceContext& ctx, int32_t ci) {
     const int32_t dir = car.forward ? 1 : -1;
     for (int32_t lane = 0; lane <= 10; ++lane) {
         for (int k = 0; k <= kScanAhead && s.ahead[static_cast<size_t>(lane)] < 0; ++k) {
-            const int32_t o = ctx.traffic.cell_at(wrap_chunk(car.chunk + k * dir, ctx.traffic.chunk_count), lane);
+            const int32_t o =
+                ctx.traffic.cell_at(wrap_chunk(car.chunk + k * dir, ctx.traffic.chunk_count), lane);
             if (o >= 0 && o != ci) s.ahead[static_cast<size_t>(lane)] = o;
         }
         for (int k = 0; k <= kScanBehind && s.alongside[static_cast<size_t>(lane)] < 0; ++k) {
-            const int32_t o = ctx.traffic.cell_at(wrap_chunk(car.chunk - k * dir, ctx.traffic.chunk_count), lane);
+            const int32_t o =
+                ctx.traffic.cell_at(wrap_chunk(car.chunk - k * dir, ctx.traffic.chunk_count), lane);
             if (o >= 0 && o != ci) s.alongside[static_cast<size_t>(lane)] = o;
         }
     }

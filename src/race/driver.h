@@ -36,7 +36,8 @@ LaneOptions lane_options(const RaceContext& ctx, int32_t car, const LaneScan& sc
 
 // Picks the lane of the options (the first is the own lane), sets the target lane when it
 // changes and the desired speed.
-void choose_lane(RaceContext& ctx, int32_t car, const LaneOptions& o, int32_t preferred, float speed);
+void choose_lane(RaceContext& ctx, int32_t car, const LaneOptions& o, int32_t preferred,
+                 float speed);
 
 // The chase limit: how many police cars chase `candidate` right now. A chase is not started
 // when two already do. (The zeroed records name car 0 as their target, so counting targets

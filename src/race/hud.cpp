@@ -15,8 +15,8 @@ constexpr int kDigits[10] = {31, 22, 23, 24, 25, 26, 27, 28, 29, 30};
 constexpr int kFineDigits[10] = {54, 301, 304, 305, 306, 307, 308, 309, 310, 311};
 constexpr int kPositions[6] = {248, 237, 238, 239, 240, 241};
 constexpr int kStartLights[5] = {52, 44, 45, 46, 47};
-constexpr int kFinishFrames[16] = {299, 285, 286, 287, 288, 289, 290, 291,
-                                   292, 293, 294, 295, 296, 297, 298, 284};
+constexpr int kFinishPictures[16] = {299, 285, 286, 287, 288, 289, 290, 291,
+                                     292, 293, 294, 295, 296, 297, 298, 284};
 
 void draw_clock(int32_t t) {
     draw_sprite(kLayer, 21, 16, 16, 2);
@@ -69,7 +69,7 @@ void draw_state_message(RaceContext& ctx) {
                 draw_sprite(kLayer, kStartLights[s.countdown], 150, dash ? 160 : 200, 2);
             break;
         case RaceState::Finished:
-            draw_sprite(kLayer, kFinishFrames[s.anim % 16], 320, dash ? 160 : 200, 0);
+            draw_sprite(kLayer, kFinishPictures[s.anim % 16], 320, dash ? 160 : 200, 0);
             break;
         case RaceState::Fined: {
             draw_sprite(kLayer, 302, 160, dash ? 60 : 100, 2);

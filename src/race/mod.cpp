@@ -116,7 +116,9 @@ void run_keys(RaceContext& ctx, const RaceKeys& keys, bool draw) {
 
 }  // namespace
 
-int64_t race_now() { return game_clock().wall_seconds(); }
+int64_t race_now() {
+    return game_clock().wall_seconds();
+}
 
 uint32_t FramePacer::after_tick(uint32_t now) {
     target += kTickMs;
@@ -232,7 +234,8 @@ std::optional<std::string> setup_race(RaceContext& ctx, RaceInfo& info, bool gra
     ctx.traffic.model_texture.fill(0);
     if (graphics) {
         for (size_t m = 0; m < kCarModels.size(); ++m)
-            ctx.traffic.model_texture[m] = ctx.renderer.textures.load(*ctx.archive, kCarModels[m].texture);
+            ctx.traffic.model_texture[m] =
+                ctx.renderer.textures.load(*ctx.archive, kCarModels[m].texture);
         load_scenery_textures(ctx);
         ctx.renderer.textures.load(*ctx.archive, "2baans.pcx");
         ctx.renderer.textures.load(*ctx.archive, "grass2.pcx");

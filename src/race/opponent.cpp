@@ -39,7 +39,9 @@ constexpr float kScrape = 0.845f;
 // hang the game.
 constexpr int kPlacementTries = 100000;
 
-Car& car_at(RaceContext& ctx, int32_t i) { return ctx.cars[static_cast<size_t>(i)]; }
+Car& car_at(RaceContext& ctx, int32_t i) {
+    return ctx.cars[static_cast<size_t>(i)];
+}
 
 uint32_t draw_state(RaceRandom& r) {
     r.next();
@@ -90,7 +92,8 @@ void racer_progress(RaceContext& ctx, int32_t i) {
     const int32_t mine = standings ? (*standings)[static_cast<size_t>(i)] : i + 1;
     const int32_t player = standings ? (*standings)[0] : 1;
     Driver& d = ctx.traffic.drivers[static_cast<size_t>(car.driver)];
-    const int32_t lead = car.forward ? car.chunk - ctx.cars[0].chunk : ctx.cars[0].chunk - car.chunk;
+    const int32_t lead =
+        car.forward ? car.chunk - ctx.cars[0].chunk : ctx.cars[0].chunk - car.chunk;
     if (mine > player) {
         d.cruise_speed = ctx.tweaks.racer_high_speed;
     } else if (lead > ctx.tweaks.racer_range) {
@@ -186,8 +189,8 @@ void turn_and_limit(RaceContext& ctx, int32_t i) {
     const float uncut = (ca * car.velocity_z - sa * car.velocity_x) * (car.forward ? -1.0f : 1.0f);
     float s = uncut;
     for (int k = 0; k < 4; ++k) {
-        const float d = std::fabs((car.world_corner_z[k] - p.z) * ca -
-                                  (car.world_corner_x[k] - p.x) * sa);
+        const float d =
+            std::fabs((car.world_corner_z[k] - p.z) * ca - (car.world_corner_x[k] - p.x) * sa);
         if (d + s > kEdgeLimit) s = kEdgeLimit - d;
         if (d + s < kCentreLimit) s = kCentreLimit - d;
     }
@@ -239,11 +242,16 @@ void build_lists(RaceContext& ctx) {
 
 std::string_view car_sound_name(int32_t model) {
     switch (model) {
-        case 1: return "truck01.wav";
-        case 5: return "truck02.wav";
-        case 11: return "truck06.wav";
-        case 12: return "sirene.wav";
-        default: return "motor2.wav";
+        case 1:
+            return "truck01.wav";
+        case 5:
+            return "truck02.wav";
+        case 11:
+            return "truck06.wav";
+        case 12:
+            return "sirene.wav";
+        default:
+            return "motor2.wav";
     }
 }
 
@@ -366,8 +374,8 @@ std::optional<std::string> place_traffic(RaceContext& ctx) {
             const uint32_t s2 = draw_state(ctx.random);
             const uint32_t s3 = draw_state(ctx.random);
             const bool forward = ((s1 >> 16) & 3) != 0 ? stage_forward : !stage_forward;
-            const int32_t chunk = 30 + static_cast<int32_t>(((s2 >> 16) & 0x7fff) %
-                                                            static_cast<uint32_t>(c - 90));
+            const int32_t chunk =
+                30 + static_cast<int32_t>(((s2 >> 16) & 0x7fff) % static_cast<uint32_t>(c - 90));
             const int32_t lane = (forward ? 2 : 7) + static_cast<int32_t>((s3 >> 16) & 1);
             if (ctx.traffic.cell_at(chunk, lane) >= 0) continue;
             Car& car = car_at(ctx, i);

@@ -23,7 +23,8 @@ int32_t spin(RaceRandom& r) {
 void place_pion(RaceContext& ctx, const char* caller, int32_t kind, int32_t chunk, int32_t lane) {
     const int32_t c = ctx.road.chunk_count;
     if (chunk < 0 || chunk > c) fatal(std::string(caller) + ": chunk value out of bounds");
-    auto free = std::find_if(ctx.pions.begin(), ctx.pions.end(), [](const Pion& p) { return !p.in_use; });
+    auto free =
+        std::find_if(ctx.pions.begin(), ctx.pions.end(), [](const Pion& p) { return !p.in_use; });
     if (free == ctx.pions.end()) fatal(std::string(caller) + ": no more free pion objects");
     // The chunk after the last has a centre point but no chunk record of its own.
     const int32_t on = std::min(chunk, c - 1);
@@ -68,8 +69,8 @@ void collide_with_pionnen(RaceContext& ctx, int32_t ci) {
         if (obj.y <= 0) {
             obj.visible = false;
             obj.update_interval = -1;
-        // Out of use too, so the visibility pass does not show it again.
-        obj.in_use = false;
+            // Out of use too, so the visibility pass does not show it again.
+            obj.in_use = false;
             rec = Pion{};
         } else if (rec.chunk == car.chunk && rec.lane == car.lane) {
             obj.vx = car.heading_vector.x * car.speed;

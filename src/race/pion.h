@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "race/random.h"
+namespace z8 {
+class RaceRandom;
+}
 
 namespace z8 {
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "race/pion.h"
+#include "race/race.h"
 
 namespace z8 {
 

@@ -1,10 +1,11 @@
 // The player's car each tick: input from keys, joystick or the autopilot, steering, speed,
 // fuel, the wrong-way warning, and following the road's height and tilt.
+#include "race/player.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "platform/sys.h"
-#include "race/player.h"
 #include "race/race.h"
 #include "race/sndfx.h"
 #include "xvga/joystick.h"
@@ -86,7 +87,7 @@ void sync_car(RaceContext& ctx, int32_t old_heading) {
     car.speed = p.controls.speed;
     car.chunk = p.chunk;
     car.lane = lane_of(ctx, car);
-    ctx.traffic.enter_grid(0);
+    enter_grid(ctx, 0);
 }
 
 }  // namespace
@@ -107,15 +108,15 @@ void create_player_controller(RaceContext& ctx, const char* autopilot) {
 void update_player(RaceContext& ctx) {
     PlayerState& p = ctx.player;
     RaceStatus& s = ctx.status;
-    ctx.traffic.leave_grid(0);
+    leave_grid(ctx, 0);
     if (!p.engine_started && s.running) {
         start_engine_sound(ctx);
         p.engine_started = true;
     }
     const int32_t old_heading = p.heading;
     if (s.controls) {
-        const DriveInput in = p.autopilot.mode != Autopilot::off ? autopilot_input(ctx)
-                                                                : read_input(p);
+        const DriveInput in =
+            p.autopilot.mode != Autopilot::off ? autopilot_input(ctx) : read_input(p);
         steer(p.controls, in);
         p.heading += turn_step(p.controls, p.heading);
         const int32_t old_gear = throttle(p.controls, in.accelerate, in.brake);
@@ -124,14 +125,15 @@ void update_player(RaceContext& ctx) {
         if (p.autopilot.mode == Autopilot::on) s.fuel = kStartFuel;
     }
     if (p.chunk != p.last_chunk) {
-        const bool backwards = ctx.settings.forward ? p.chunk < p.last_chunk : p.chunk > p.last_chunk;
+        const bool backwards =
+            ctx.settings.forward ? p.chunk < p.last_chunk : p.chunk > p.last_chunk;
         p.last_chunk = p.chunk;
         const int32_t before = s.fuel;
         s.fuel -= 1;
         if (before <= 1) {
             s.ended_by = kEndFuel;
             s.finished_ok = false;
-            apply_state_effects(ctx, set_race_state(s, RaceState::OutOfFuel, ctx.now_seconds));
+            apply_state_effects(ctx, set_race_state(s, RaceState::OutOfFuel, race_now()));
             announce(ctx, "sp_p9.wav");
             s.fuel = 0;
         }
@@ -165,7 +167,8 @@ void follow_road(RaceContext& ctx) {
     p.y += (road_height(road, c, p.x, p.z) - p.y) / s;
 
     const float b = 8 * cos_at(p.heading + 256), cz = 8 * sin_at(p.heading + 256);
-    const float u = road_height(road, c, p.x - b, p.z - cz) - road_height(road, c, p.x + b, p.z + cz);
+    const float u =
+        road_height(road, c, p.x - b, p.z - cz) - road_height(road, c, p.x + b, p.z + cz);
     const float pitch = 128 * u / std::sqrt(u * u + 4 * (b * b + cz * cz));
     p.road_pitch += (pitch - p.road_pitch) / std::max(3.0f - speed, 1.0f);
 

@@ -36,7 +36,6 @@ inline constexpr int64_t kMaxMinutes = 5999;
 // range with one line on stderr each.
 Tweaks read_tweaks(const std::filesystem::path& path);
 
-
 // The stage a record asks for: ETAPPE above 5, and below 0, drive stage 0.
 int32_t stage_of(int16_t etappe);
 // Stages 0..2 run in increasing chunk order, 3..5 the same roads backwards.

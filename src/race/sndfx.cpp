@@ -10,10 +10,11 @@
 namespace z8 {
 namespace {
 
-
 constexpr int32_t kHearing = 500;
 
-int32_t clamp_volume(int32_t v) { return std::clamp(v, -10000, 0); }
+int32_t clamp_volume(int32_t v) {
+    return std::clamp(v, -10000, 0);
+}
 
 struct EngineEntry {
     int32_t frequency, volume;
@@ -33,7 +34,9 @@ void play_knock(RaceContext& ctx, const char* name, float d, int32_t extra) {
 
 }  // namespace
 
-int32_t distance_volume(int32_t d) { return -500 - 7 * std::clamp(d, 0, kHearing - 1); }
+int32_t distance_volume(int32_t d) {
+    return -500 - 7 * std::clamp(d, 0, kHearing - 1);
+}
 
 float distance_to_player(const RaceContext& ctx, float x, float y, float z) {
     const Car& p = ctx.cars[0];
@@ -93,13 +96,17 @@ void gear_change_sound(RaceContext& ctx, bool up) {
     set_sound_volume(voice, -ctx.settings.fx_att - ctx.settings.fx_att2 - 100);
 }
 
-void pylon_sound(RaceContext& ctx, float d) { play_knock(ctx, "bump.wav", d, 0); }
+void pylon_sound(RaceContext& ctx, float d) {
+    play_knock(ctx, "bump.wav", d, 0);
+}
 
 void collision_sound(RaceContext& ctx, float d, float speed) {
     play_knock(ctx, "bump2.wav", d, static_cast<int32_t>(25 * speed));
 }
 
-void edge_sound(RaceContext& ctx, float d) { play_knock(ctx, "bump3.wav", d, 0); }
+void edge_sound(RaceContext& ctx, float d) {
+    play_knock(ctx, "bump3.wav", d, 0);
+}
 
 void car_sound(RaceContext& ctx, int32_t ci) {
     const Car& car = ctx.cars[static_cast<size_t>(ci)];

@@ -3,36 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include "race/race.h"
+#include "road_fixture.h"
+
 namespace z8 {
 namespace {
 
-// A straight road along +z: chunk k spans z = 60k .. 60k + 60; lane offsets along x.
-constexpr float kLaneX[11] = {108, 85, 60, 30, 0, 0, 0, -30, -60, -85, -108};
-
 struct Road {
-    Traffic t;
-    Road() { init_traffic(t, 4, 20, 100); }
+    std::unique_ptr<RaceContext> ctx = test::road_context(100, 4, 20);
+    RaceContext& c() { return *ctx; }
     int32_t add(int32_t slot, int32_t car_class, int32_t model, int32_t chunk, int32_t lane,
                 float speed, bool forward = true) {
-        Car& c = t.cars[static_cast<size_t>(slot)];
-        c.model = model;
-        c.car_class = car_class;
-        c.in_use = true;
-        c.forward = forward;
-        c.chunk = chunk, c.lane = c.target_lane = lane;
-        c.x = kLaneX[lane];
-        c.z = static_cast<float>(chunk) * 60 + 30;
-        c.radius = 10;
-        c.speed = speed;
-        c.desired_speed = speed;
-        if (car_class != kClassPlayer) {
-            c.driver = allocate_driver(t, slot);
-            assign_driver(t, c.driver, slot, car_class);
-        }
-        t.enter_grid(slot);
-        return slot;
+        return test::put_car(*ctx, slot, car_class, model, chunk, lane, speed, forward);
     }
-    Car& car(int32_t i) { return t.cars[static_cast<size_t>(i)]; }
+    Car& car(int32_t i) { return ctx->cars[static_cast<size_t>(i)]; }
+    Traffic& t() { return ctx->traffic; }
 };
 
 TEST(Civilian, OvertakesASlowerCarAhead) {
@@ -41,7 +26,7 @@ TEST(Civilian, OvertakesASlowerCarAhead) {
     r.add(21, kClassCivil, 8, 13, 2, 4);                      // panda 180 ahead, slower
     RaceRandom rnd;
     DriveEnv env{true, &rnd};
-    drive(r.t, me, env);
+    drive(r.c(), me, env);
     EXPECT_EQ(r.car(me).target_lane, 3);  // the inner lane is free
     EXPECT_EQ(r.car(me).desired_speed, 11.0f);
 }
@@ -52,7 +37,7 @@ TEST(Civilian, StaysBehindAFasterCarAndWhenTheInnerLaneIsTaken) {
     r.add(21, kClassCivil, 6, 13, 2, 9);                     // faster ahead
     RaceRandom rnd;
     DriveEnv env{true, &rnd};
-    drive(r.t, me, env);
+    drive(r.c(), me, env);
     EXPECT_EQ(r.car(me).target_lane, 2);
     EXPECT_EQ(r.car(me).desired_speed, 6.0f);  // min(9, 6): no slowing down
 
@@ -60,7 +45,7 @@ TEST(Civilian, StaysBehindAFasterCarAndWhenTheInnerLaneIsTaken) {
     const int32_t you = q.add(20, kClassCivil, 6, 10, 2, 11);
     q.add(21, kClassCivil, 8, 13, 2, 4);
     q.add(22, kClassCivil, 8, 9, 3, 4);  // alongside in the inner lane
-    drive(q.t, you, env);
+    drive(q.c(), you, env);
     EXPECT_EQ(q.car(you).target_lane, 2);
     EXPECT_EQ(q.car(you).desired_speed, 4.0f);
 }
@@ -96,7 +81,7 @@ TEST(LaneChoice, Table) {
         const int32_t lanes[3] = {2, 3, 1};
         for (int i = 0; i < c.count; ++i)
             o.option[static_cast<size_t>(i)] = {lanes[i], c.status[static_cast<size_t>(i)], 21};
-        choose_lane(r.t, me, o, c.preferred, 7.5f);
+        choose_lane(r.c(), me, o, c.preferred, 7.5f);
         EXPECT_EQ(r.car(me).target_lane, c.chosen) << &c - cases;
         EXPECT_EQ(r.car(me).desired_speed, c.status[0] == kGapClose && c.chosen == 2 ? 3.0f : 7.5f);
     }
@@ -106,15 +91,16 @@ TEST(Police, ChasesAboveNineOnTwoTicksOutOfThree) {
     for (float speed : {9.0f, 9.01f}) {
         int chases = 0;
         const int kTries = 3000;
-        RaceRandom rnd{12345};
+        RaceRandom rnd(12345);
+        Road r;
+        r.add(0, kClassPlayer, 19, 12, 1, speed);
+        const int32_t cop = r.add(6, kClassPolice, kPoliceModel, 10, 0, 0);
         for (int i = 0; i < kTries; ++i) {
-            Road r;
-            r.add(0, kClassPlayer, 19, 12, 1, speed);
-            const int32_t cop = r.add(6, kClassPolice, kPoliceModel, 10, 0, 0);
+            r.t().police[0] = PoliceState{};
             DriveEnv env{true, &rnd};
-            drive(r.t, cop, env);
-            if (r.t.police[0].state == kChase) ++chases;
-            EXPECT_EQ(r.t.police[0].siren, speed > 9.0f);
+            drive(r.c(), cop, env);
+            if (r.t().police[0].state == kChase) ++chases;
+            EXPECT_EQ(r.t().police[0].siren, speed > 9.0f);
         }
         if (speed == 9.0f)
             EXPECT_EQ(chases, 0);
@@ -127,76 +113,76 @@ TEST(Police, ChaseLimitTwoPerCar) {
     Road r;
     r.add(0, kClassPlayer, 19, 12, 1, 12);
     const int32_t cop = r.add(8, kClassPolice, kPoliceModel, 10, 0, 0);
-    r.t.police[0] = {kChase, 0, 0, 17, 2, true};
-    r.t.police[1] = {kChase, 0, 0, 17, 2, true};
-    RaceRandom rnd{1};
-    const uint32_t before = rnd.state;
+    r.t().police[0] = {kChase, 0, 0, 17, 2, true};
+    r.t().police[1] = {kChase, 0, 0, 17, 2, true};
+    RaceRandom rnd(1);
+    const uint32_t before = rnd.state();
     DriveEnv env{true, &rnd};
-    drive(r.t, cop, env);
-    EXPECT_EQ(r.t.police[2].state, kPatrol);
-    EXPECT_EQ(rnd.state, before);  // no draw either
+    drive(r.c(), cop, env);
+    EXPECT_EQ(r.t().police[2].state, kPatrol);
+    EXPECT_EQ(rnd.state(), before);  // no draw either
     // Zeroed records (target 0 but patrolling) do not count.
     Road fresh;
-    EXPECT_EQ(fresh.t.police[0].target, 0);
-    EXPECT_EQ(chasers_of(fresh.t, 0), 0);
+    EXPECT_EQ(fresh.t().police[0].target, 0);
+    EXPECT_EQ(chasers_of(fresh.c(), 0), 0);
 }
 
 TEST(Police, CatchFinesThePlayerAndPullsOver) {
     Road r;
     r.add(0, kClassPlayer, 19, 10, 1, 12);
     const int32_t cop = r.add(6, kClassPolice, kPoliceModel, 11, 1, 12);
-    r.t.police[0] = {kChase, 0, 0, 17, 2, true};
+    r.t().police[0] = {kChase, 0, 0, 17, 2, true};
     RaceRandom rnd;
     DriveEnv env{true, &rnd};
-    drive(r.t, cop, env);  // ahead in the player's lane, within a chunk
-    EXPECT_EQ(r.t.player_catches, 1);
-    EXPECT_EQ(r.t.police[0].state, kPullOver);
-    EXPECT_EQ(r.t.police[0].target, -1);
+    drive(r.c(), cop, env);  // ahead in the player's lane, within a chunk
+    EXPECT_EQ(r.t().player_catches, 1);
+    EXPECT_EQ(r.t().police[0].state, kPullOver);
+    EXPECT_EQ(r.t().police[0].target, -1);
 
     // Pull over: to the edge lane, then 350 ticks slowing by 1 % a tick, then parked.
-    drive(r.t, cop, env);
+    drive(r.c(), cop, env);
     EXPECT_EQ(r.car(cop).target_lane, 0);
-    EXPECT_EQ(r.t.police[0].counter, 350);
-    r.t.leave_grid(cop);
+    EXPECT_EQ(r.t().police[0].counter, 350);
+    leave_grid(r.c(), cop);
     r.car(cop).lane = 0;
-    r.t.enter_grid(cop);
+    enter_grid(r.c(), cop);
     r.car(cop).desired_speed = 10;
     int ticks = 0;
-    while (r.t.police[0].state == kPullOver && ticks < 1000) drive(r.t, cop, env), ++ticks;
+    while (r.t().police[0].state == kPullOver && ticks < 1000) drive(r.c(), cop, env), ++ticks;
     EXPECT_EQ(ticks, 351);
     EXPECT_EQ(r.car(cop).desired_speed, 0.0f);
-    EXPECT_EQ(r.t.police[0].state, kPatrol);
+    EXPECT_EQ(r.t().police[0].state, kPatrol);
 }
 
 TEST(Police, CaughtRacerWaitsAtSpeedTwo) {
     Road r;
     const int32_t racer = r.add(1, kClassRacer, 21, 10, 1, 12);
     const int32_t cop = r.add(6, kClassPolice, kPoliceModel, 11, 1, 12);
-    r.t.police[0] = {kChase, racer, 0, 17, 2, true};
+    r.t().police[0] = {kChase, racer, 0, 17, 2, true};
     RaceRandom rnd;
     DriveEnv env{true, &rnd};
-    drive(r.t, cop, env);
-    EXPECT_EQ(r.t.racers[0].target, cop);
-    EXPECT_EQ(r.t.racers[0].counter, 100);
+    drive(r.c(), cop, env);
+    EXPECT_EQ(r.t().racers[0].target, cop);
+    EXPECT_EQ(r.t().racers[0].counter, 100);
     r.car(racer).desired_speed = 12;
     int ticks = 0;
-    while (r.t.racers[0].target >= 0 && ticks < 1000) drive(r.t, racer, env), ++ticks;
+    while (r.t().racers[0].target >= 0 && ticks < 1000) drive(r.c(), racer, env), ++ticks;
     EXPECT_EQ(ticks, 3 + 100);  // 12 -> 6 -> 3 -> 2, then 100 ticks
 }
 
 TEST(DriverDeath, Misuse) {
     Road r;
-    r.t.cars[30].driver = 99999;
+    r.car(30).driver = 99999;
     RaceRandom rnd;
     DriveEnv env{true, &rnd};
-    EXPECT_EXIT(drive(r.t, 30, env), testing::ExitedWithCode(101), "cannot drive driver 99999");
-    const int32_t d = allocate_driver(r.t, 30);
-    assign_driver(r.t, d, 30, kClassCivil);
-    EXPECT_EXIT(assign_driver(r.t, d, 30, kClassCivil), testing::ExitedWithCode(101),
+    EXPECT_EXIT(drive(r.c(), 30, env), testing::ExitedWithCode(101), "cannot drive driver 99999");
+    const int32_t d = allocate_driver(r.c(), 30);
+    assign_driver(r.c(), d, 30, kClassCivil);
+    EXPECT_EXIT(assign_driver(r.c(), d, 30, kClassCivil), testing::ExitedWithCode(101),
                 "cannot assign driver 0 to opponent 30");
-    r.t.drivers[static_cast<size_t>(d)].type = 9;
-    r.t.cars[30].driver = d;
-    EXPECT_EXIT(drive(r.t, 30, env), testing::ExitedWithCode(101), "illegal driver type 9");
+    r.t().drivers[static_cast<size_t>(d)].type = 9;
+    r.car(30).driver = d;
+    EXPECT_EXIT(drive(r.c(), 30, env), testing::ExitedWithCode(101), "illegal driver type 9");
 }
 
 }  // namespace

@@ -5,12 +5,13 @@
 
 #include "race/bonus.h"
 #include "race/pion.h"
+#include "race/race.h"
 
 namespace z8 {
 namespace {
 
 TEST(BonusPlan, OnePer27ChunksWithFuelWithin70) {
-    RaceRandom rnd{777};
+    RaceRandom rnd(777);
     const std::vector<BonusPlan> plan = plan_bonus_items(1000, true, rnd);
     ASSERT_EQ(plan.size(), 37u);
     EXPECT_GE(plan[0].chunk, 11);
@@ -25,7 +26,7 @@ TEST(BonusPlan, OnePer27ChunksWithFuelWithin70) {
         if (plan[i].kind == kBonusFuel) fuel_at = plan[i].chunk;
         EXPECT_LT(std::abs(plan[i].chunk - fuel_at), 71);
     }
-    RaceRandom again{777};
+    RaceRandom again(777);
     const std::vector<BonusPlan> backwards = plan_bonus_items(1000, false, again);
     for (size_t i = 0; i < plan.size(); ++i) EXPECT_EQ(backwards[i].lane, 10 - plan[i].lane);
     EXPECT_TRUE(plan_bonus_items(26, true, rnd).empty());
@@ -52,7 +53,7 @@ TEST(BonusPickUp, FirstMatchingItemOnce) {
 
 TEST(RoadWorks, ZonesOfACameraPostAndTenBarriers) {
     for (bool forward : {true, false}) {
-        RaceRandom rnd{99};
+        RaceRandom rnd(99);
         const std::vector<PionPlan> plan = plan_road_works(400, 401, forward, rnd);
         ASSERT_TRUE(plan.size() == 44u || plan.size() == 55u);
         for (size_t z = 0; z < plan.size() / 11; ++z) {
@@ -72,7 +73,7 @@ TEST(RoadWorks, ZonesOfACameraPostAndTenBarriers) {
             }
         }
     }
-    RaceRandom rnd{5};
+    RaceRandom rnd(5);
     for (const PionPlan& p : plan_road_works(20, 21, false, rnd)) EXPECT_GE(p.chunk, 0);
 }
 
