@@ -146,11 +146,11 @@ bool circles_near(const Car& a, const Car& b) {
 }
 
 void scale_velocity(Car& car, float cut, float uncut) {
-    // A car already outside its limits while not moving sideways is held, not thrown.
-    if (uncut != 0.0f) {
-        const float k = cut / uncut;
-        car.velocity_x *= k, car.velocity_z *= k;
-    }
+    // The game scales the whole velocity by cut / uncut. A car already past a limit while
+    // barely moving sideways would be thrown by a huge factor (to infinity at 0); the factor is
+    // kept within -1..1, so it is held or sent back at most at its own speed.
+    const float k = uncut != 0.0f ? std::clamp(cut / uncut, -1.0f, 1.0f) : 0.0f;
+    car.velocity_x *= k, car.velocity_z *= k;
     car.speed *= kScrape;
 }
 
@@ -484,7 +484,11 @@ int collide_cars(Car& a, Car& b, bool resolve) {
     knock(b.bump_x, b.bump_z, wx, wz);
 
     float f = 0;
-    for (int k = 1; k <= 9; ++k) {
+    // Two cars already inside each other's circles would stop each other for good (every move
+    // touches at 0.1); a move that takes the mover away from the other is let through.
+    const float apart = std::hypot(a.x - b.x, a.z - b.z);
+    if (apart <= reach && std::hypot(ax - b.x, az - b.z) > apart) f = 1;
+    for (int k = 1; k <= 9 && f < 1; ++k) {
         const float t = 0.1f * static_cast<float>(k);
         if (std::hypot(a.x + t * vx - b.x, a.z + t * vz - b.z) <= reach) break;
         f = t;

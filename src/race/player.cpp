@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/sys.h"
 #include "race/race.h"
@@ -14,6 +15,7 @@ namespace z8 {
 namespace {
 
 constexpr int kJoystick = 1;
+constexpr int32_t kAutopilotReverseTicks = 20;
 
 DriveInput read_keys(const PlayerState& p) {
     return {key_held(p.keys[0]), key_held(p.keys[1]), key_held(p.keys[2]), key_held(p.keys[3]),
@@ -58,6 +60,8 @@ DriveInput autopilot_input(RaceContext& ctx) {
         if (++p.stuck >= 31) {
             p.stuck = 0;
             p.autopilot_offset = next_stuck_offset(*p.autopilot_offset);
+            // A car standing against another cannot turn below speed 4: back off first.
+            if (std::fabs(speed) < 1.0f) p.autopilot_reverse = kAutopilotReverseTicks;
         }
     } else {
         p.stuck = 0;
@@ -73,6 +77,12 @@ DriveInput autopilot_input(RaceContext& ctx) {
     DriveInput in;
     in.left = e > 2.0f;
     in.right = e < -2.0f;
+    if (p.autopilot_reverse > 0) {
+        --p.autopilot_reverse;
+        in.brake = true;
+        std::swap(in.left, in.right);  // backwards the wheel turns the other way
+        return in;
+    }
     in.accelerate = speed < p.autopilot.target_speed;
     return in;
 }

@@ -72,6 +72,7 @@ struct PlayerState {
     AutopilotSetting autopilot;
     std::optional<float> autopilot_offset;  // set when first needed
     int32_t stuck = 0;
+    int32_t autopilot_reverse = 0;  // ticks left of backing off when stuck
     float road_pitch = 0, road_roll = 0;
     bool wrong_way_played = false;
     bool engine_started = false;
