@@ -2,6 +2,7 @@
 // the program at once with its message; sound and joysticks are optional.
 #include "main/game.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "movie/movies.h"
 #include "platform/fatal.h"
 #include "platform/sys.h"
+#include "race/mod.h"
 #include "race/race_view.h"
 #include "xvga/fileio.h"
 #include "xvga/font.h"
@@ -55,7 +57,10 @@ int run_direct_race(Menu& menu, GameContext& ctx, int32_t stage) {
         reset_all(menu, ctx);
         ctx.race_info.stage = static_cast<int16_t>(stage);
         save_race_info(ctx.race_info);
-        exit_code = kExitFailure;
+        exit_code = start_race(ctx) == 0 ? kExitOk : kExitFailure;
+        const RaceInfo& r = ctx.race_info;
+        std::printf("race: finished %d, position %d, time %d s\n", r.race_done, r.position, r.time);
+        std::fflush(stdout);
     }
     return exit_code;
 }

@@ -9,9 +9,19 @@
 #include <optional>
 #include <vector>
 
+#include "race/bonus.h"
+#include "race/camera.h"
+#include "race/hud.h"
 #include "race/mapexec.h"
+#include "race/mod.h"
 #include "race/object3d.h"
+#include "race/opponent.h"
+#include "race/pion.h"
+#include "race/player.h"
+#include "race/race_state.h"
 #include "race/render.h"
+#include "race/settings.h"
+#include "race/sndfx.h"
 #include "race/weg.h"
 #include "res/archive.h"
 #include "xvga/race_info.h"  // kStageCount
@@ -126,6 +136,22 @@ struct RaceContext {
     VisibilityBox box;
     Wedge wedge;
     int32_t draw_first = 0, draw_end = 0;  // chunks drawn: first .. end - 1
+
+    // The race itself (not used by the race view).
+    Tweaks tweaks;
+    RaceSettings settings;
+    RaceStatus status;
+    std::array<FinishRecord, 6> finish{};
+    PlayerState player;
+    RaceCamera camera;
+    Traffic traffic;
+    std::vector<Pion> pions;
+    std::vector<BonusItem> bonus_items;
+    HudState hud;
+    bool hud_f5_held = false;
+    RaceSound sound;
+    std::shared_ptr<const SpriteArchive> sprites;  // GAMESPR
+    FramePacer pacer;
 };
 
 // The object pools (their fatal names "objects", "anims", "frames", "vertices", "triangles").

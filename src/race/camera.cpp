@@ -1,0 +1,86 @@
+// Camera placement and smoothing.
+#include "race/camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/fatal.h"
+#include "race/mapexec.h"
+#include "race/player.h"
+#include "race/race.h"
+#include "race/render.h"
+
+namespace z8 {
+
+const std::array<int32_t, 1000>& camera_pitch_table() {
+    static const std::array<int32_t, 1000> table = [] {
+        std::array<int32_t, 1000> t{};
+        for (int h = 0; h < 1000; ++h) {
+            const double a = std::atan2(static_cast<double>(static_cast<float>(h)), -61.0);
+            t[static_cast<size_t>(h)] =
+                static_cast<int32_t>(0.5 - (256.0 + 256.0 * (1.570798 - a) / 1.570798));
+        }
+        return t;
+    }();
+    return table;
+}
+
+void reset_camera(RaceCamera& cam) {
+    cam = RaceCamera{};
+}
+
+bool step_camera(RaceCamera& cam, const CameraSubject& s) {
+    const float c = cos_at(s.heading + 256), sn = sin_at(s.heading + 256);
+    const std::array<float, 3> target = {-(s.x + cam.offset * c), -(s.y + cam.height),
+                                         -(s.z + cam.offset * sn)};
+    cam.view_pitch = -static_cast<int32_t>(s.road_pitch);
+    cam.view_yaw = -s.heading;
+    cam.view_roll = static_cast<int32_t>(s.road_roll);
+    if (cam.mode == 2) {
+        cam.position = target;
+        return false;
+    }
+    if (cam.mode != 1 && cam.mode != 4)
+        fatal("unknown camera position " + std::to_string(cam.mode));
+    for (size_t i = 0; i < 3; ++i) cam.position[i] += (target[i] - cam.position[i]) * 0.25f;
+    cam.yaw += (static_cast<float>(s.heading) - cam.yaw) / 3.0f;
+    const int32_t h = std::clamp(static_cast<int32_t>(cam.height + 0.5f), 0, 999);
+    cam.pitch +=
+        (static_cast<float>(camera_pitch_table()[static_cast<size_t>(h)]) - cam.pitch) / 3.0f;
+    return true;
+}
+
+void update_camera(RaceContext& ctx) {
+    RaceCamera& cam = ctx.camera;
+    if (cam.mode != 1 && cam.mode != 2 && cam.mode != 4)
+        fatal("unknown camera position " + std::to_string(cam.mode));
+    follow_road(ctx);
+    const PlayerState& p = ctx.player;
+    const bool body_shown =
+        step_camera(cam, CameraSubject{p.x, p.y, p.z, p.heading, p.road_pitch, p.road_roll});
+    Mat4 r = identity_matrix();
+    if (cam.mode == 2) {
+        rotate_x(r, static_cast<int32_t>(p.road_pitch));
+        rotate_z(r, -static_cast<int32_t>(p.road_roll));
+        rotate_y(r, p.heading);
+    } else {
+        rotate_x(r, static_cast<int32_t>(cam.pitch));
+        rotate_y(r, static_cast<int32_t>(cam.yaw));
+    }
+    ctx.renderer.rotation = r;
+    ctx.renderer.translation =
+        translation_matrix(cam.position[0], cam.position[1], cam.position[2]);
+    ctx.view_pitch = cam.view_pitch;
+    ctx.view_yaw = cam.view_yaw;
+    ctx.view_roll = cam.view_roll;
+    ctx.camera_x = -cam.position[0];
+    ctx.camera_y = -cam.position[1];
+    ctx.camera_z = -cam.position[2];
+    ctx.camera_chunk = p.chunk;
+    update_visibility(ctx, cos_at(p.heading + 256), sin_at(p.heading + 256), p.heading, 10);
+    const int32_t body = ctx.cars.empty() ? -1 : ctx.cars[0].object;
+    if (body >= 0) ctx.pools.objects[body].visible = body_shown;
+}
+
+}  // namespace z8

@@ -1,0 +1,382 @@
+// A race: set-up in the game's order, the loop of 33 ms ticks, and the result write-back.
+#include "race/mod.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "gfx/screen.h"
+#include "platform/clock.h"
+#include "platform/fatal.h"
+#include "platform/sys.h"
+#include "race/bonus.h"
+#include "race/camera.h"
+#include "race/driver.h"
+#include "race/hud.h"
+#include "race/opponent.h"
+#include "race/pion.h"
+#include "race/player.h"
+#include "race/race.h"
+#include "race/sndfx.h"
+#include "race/statobj.h"
+#include "res/archive.h"
+#include "res/pcx.h"
+#include "xvga/inifile.h"
+#include "xvga/sound.h"
+
+namespace z8 {
+namespace {
+
+constexpr int kRaceVoices = 60;
+constexpr int kMenuVoices = 40;
+constexpr uint32_t kTickMs = 33;
+constexpr uint32_t kMaxBehindMs = 200;
+constexpr int32_t kStartLine = 15;
+constexpr int kKeyP = 80, kKeyCtrl = 17, kKeyZ = 90, kKeyO = 79, kKeyF12 = 123;
+
+int32_t start_chunk(const RaceContext& ctx) {
+    return ctx.settings.forward ? kStartLine : ctx.road.chunk_count - kStartLine;
+}
+
+int32_t finish_chunk(const RaceContext& ctx) {
+    return ctx.settings.forward ? ctx.road.chunk_count - kStartLine : kStartLine;
+}
+
+void load_overlay(RaceContext& ctx) {
+    std::optional<Bytes> file = ctx.archive->get("surscrn.pcx");
+    std::optional<PcxImage> pcx = file ? decode_pcx(*file) : std::nullopt;
+    if (!pcx) {
+        std::fprintf(stderr, "load_pcx_file: surscrn.pcx not found\n");
+        return;
+    }
+    const int rows = std::min<int>(pcx->height, kScreenHeight);
+    const int cols = std::min<int>(pcx->width, kScreenWidth);
+    for (int r = 0; r < rows; ++r) {
+        std::copy_n(pcx->pixels.begin() + static_cast<ptrdiff_t>(r) * pcx->width, cols,
+                    ctx.hud.overlay.begin() + static_cast<ptrdiff_t>(r) * kScreenWidth);
+    }
+    std::copy_n(pcx->palette.begin(), 768, ctx.hud.overlay_palette.rgb.begin());
+}
+
+RaceKeys read_keys(const InputSnapshot& in) {
+    RaceKeys k;
+    k.quit = in.quit != 0;
+    k.escape = key_held(kKeyEscape) || in.key == kKeyEscape;
+    k.pause = key_held(kKeyP);
+    k.confirm = key_held(13) || key_held(32) || in.key == 13 || in.key == 32;
+    k.f1 = key_held(112);
+    k.f2 = key_held(113);
+    k.f5 = key_held(116);
+    k.high_view = key_held(kKeyZ) && key_held(kKeyO) && key_held(kKeyCtrl) && key_held(kKeyF12);
+    return k;
+}
+
+void wait_for_p_release() {
+    InputSnapshot in;
+    while (key_held(kKeyP) && !poll_input(in)) game_clock().sleep_ms(5);
+}
+
+void set_camera(RaceContext& ctx, const CameraPreset& p) {
+    ctx.camera.mode = p.mode;
+    ctx.camera.height = p.height;
+    ctx.camera.offset = p.offset;
+}
+
+void check_finish_line(RaceContext& ctx) {
+    RaceStatus& s = ctx.status;
+    if (ctx.player.chunk != finish_chunk(ctx) || s.state == RaceState::Finished ||
+        s.state == RaceState::Ended) {
+        return;
+    }
+    FinishRecord& f = ctx.finish[0];
+    if (f.finish_seconds == 0) {
+        f.finish_seconds = static_cast<int32_t>(race_now() - f.start_stamp);
+        const auto standings = compute_standings(ctx);
+        f.finish_position = standings ? (*standings)[0] : 1;
+    }
+    announce(ctx, "finish.wav");
+    cross_finish(s);
+}
+
+void run_keys(RaceContext& ctx, const RaceKeys& keys, bool draw) {
+    RaceStatus& s = ctx.status;
+    if (keys.pause && s.state == RaceState::Racing) {
+        if (draw) wait_for_p_release();
+        apply_state_effects(ctx, set_race_state(s, RaceState::Paused, race_now()));
+    }
+    check_finish_line(ctx);
+    if (keys.f1) set_camera(ctx, kCameraInCar);
+    if (keys.f2) set_camera(ctx, kCameraBehind);
+    if (keys.f5 && !ctx.hud_f5_held) ctx.hud.radar_on = !ctx.hud.radar_on;
+    ctx.hud_f5_held = keys.f5;
+    if (keys.escape && s.state == RaceState::Racing) abort_race(s);
+    if (keys.high_view) set_camera(ctx, kCameraHigh);
+}
+
+}  // namespace
+
+int64_t race_now() {
+    return game_clock().wall_seconds();
+}
+
+uint32_t FramePacer::after_tick(uint32_t now) {
+    target += kTickMs;
+    if (static_cast<int32_t>(now - target) < 0) return target - now;
+    if (now - target > kMaxBehindMs) target = now;
+    return 0;
+}
+
+void apply_state_effects(RaceContext& ctx, const StateEffects& fx) {
+    for (int i = 0; i < fx.sound_count; ++i) announce(ctx, fx.sounds[static_cast<size_t>(i)]);
+    if (fx.stop_player) {
+        ctx.player.controls.speed = 0;
+        ctx.player.controls.step = kZeroStep;
+        if (!ctx.cars.empty()) ctx.cars[0].speed = 0;
+    }
+    if (fx.camera) set_camera(ctx, *fx.camera);
+    if (fx.car_shown && !ctx.cars.empty() && ctx.cars[0].object >= 0)
+        ctx.pools.objects[ctx.cars[0].object].visible = *fx.car_shown;
+}
+
+void set_object3d_matrix(RaceContext& ctx, int32_t slot, int32_t p, int32_t s) {
+    if (slot < 0 || slot > 5 || p < 1 || p > 6) fatal("illegal object in set_object3d_matrix");
+    const bool fwd = ctx.settings.forward;
+    const int32_t lane = fwd ? (p % 2 ? 3 : 2) : (p % 2 ? 7 : 8);
+    const float e = (fwd ? 20.0f : -20.0f) * (p % 2 ? 1.0f : -1.0f);
+    const int32_t row = (p - 1) / 2 + 1;
+    const int32_t chunk = std::clamp(fwd ? s - row : s + row, 0, ctx.road.chunk_count - 1);
+    if (slot > 0) {
+        place_car(ctx, slot, fwd, chunk, lane, e);
+        Car& car = ctx.cars[static_cast<size_t>(slot)];
+        ctx.traffic.drivers[static_cast<size_t>(car.driver)].cruise_speed = ctx.tweaks.racer_speed;
+        return;
+    }
+    std::optional<Bytes> file = ctx.archive ? ctx.archive->get("bmw.d3d") : std::nullopt;
+    if (!file) fatal("missing object file bmw.d3d");
+    const LoadedModel model = load_object_file(ctx.pools, *file, "bmw.d3d");
+    const int32_t o = ctx.pools.objects.take();
+    Object3d& obj = ctx.pools.objects[o];
+    obj.anim = model.anim;
+    obj.frame = model.frame;
+    obj.texture = ctx.traffic.model_texture[kPlayerModel];
+    obj.anim_kind = kAnimPlayerBody;
+    obj.update_interval = 1;
+    obj.visible = true;
+    const int32_t c = take_car_slot(ctx);
+    Car& car = ctx.cars[static_cast<size_t>(c)];
+    obj.car = c;
+    const Vec3& pt = ctx.road.centre(chunk);
+    const Vec3& l = ctx.road.lateral(chunk);
+    const float v = kLaneOffsets[static_cast<size_t>(lane)];
+    car.x = pt.x + l.x * v - l.z * (e + 40);
+    car.z = pt.z + l.z * v + l.x * (e + 40);
+    car.y = 0;
+    car.heading = ctx.road.angle(chunk) + (fwd ? 0 : 512) - 256;
+    car.chunk = chunk;
+    car.lane = car.target_lane = lane;
+    car.forward = fwd ? 1 : 0;
+    car.car_class = kClassPlayer;
+    car.model = 4;
+    car.driver = -1;
+    car.mass = 1000;
+    car.object = o;
+    set_car_footprint(car, ctx.pools, model.frame);
+    update_corners(car);
+    build_object_mesh(ctx, o);
+    PlayerState& pl = ctx.player;
+    pl.x = car.x, pl.y = car.y, pl.z = car.z;
+    pl.heading = car.heading;
+    pl.chunk = pl.last_chunk = chunk;
+    enter_grid(ctx, c);
+}
+
+std::optional<std::string> setup_race(RaceContext& ctx, RaceInfo& info, bool graphics,
+                                      const char* autopilot) {
+    if (!ctx.archive) return "cannot read RCS archive in " + ctx.data_dir.string();
+    // 1-3: tuning, the hand-off record, the time limits.
+    ctx.police_count = kDefaultPoliceCount;
+    ctx.civil_count = kDefaultCivilCount;
+    ctx.tweaks = Tweaks{};
+    const auto j8 = find_file(ctx.data_dir, "J8.INI");
+    if (j8) ctx.tweaks = read_tweaks(*j8);
+    ctx.police_count = ctx.tweaks.police_count;
+    ctx.civil_count = ctx.tweaks.civil_count;
+    load_race_info(info);
+    if (j8) {
+        for (int32_t k = 0; k < kStageCount; ++k)
+            ctx.stages[static_cast<size_t>(k)].time_limit = stage_time_limit(ctx.tweaks, k);
+    }
+    // 4: settings and counters.
+    ctx.settings = settings_from_race_info(info);
+    ctx.stage = ctx.settings.stage;
+    ctx.horizon = ctx.settings.horizon;
+    ctx.detail = ctx.settings.detail;
+    RaceStatus& s = ctx.status;
+    s = RaceStatus{};
+    s.money = ctx.settings.money;
+    s.fuel = kStartFuel;
+    s.remaining = ctx.stages[static_cast<size_t>(ctx.stage)].time_limit;
+    const int64_t now = race_now();
+    s.clock_stamp = now;
+    for (FinishRecord& f : ctx.finish) f = FinishRecord{0, now, 1};
+    // 5: overlay, background, sprites, dashboard picture, filtering.
+    ctx.hud = HudState{};
+    ctx.renderer.viewport = {0, 0, 640, ctx.settings.dashboard ? 300 : 480};
+    if (graphics) ctx.renderer.background = ctx.renderer.textures.load(*ctx.archive, "back.pcx");
+    ctx.sprites = open_sprite_archive(ctx.data_dir, "GAMESPR");
+    if (!ctx.sprites) return std::string("cannot read GAMESPR");
+    load_overlay(ctx);
+    if (graphics) ctx.renderer.textures.set_filter(ctx.settings.linear_filter);
+    // 6: pools and textures. Without graphics the texture numbers are placeholders.
+    const int32_t pool = std::max(ctx.police_count, 0) + std::max(ctx.civil_count, 0) + 556;
+    create_pools(ctx, pool, pool, pool);
+    ctx.traffic.model_texture.fill(0);
+    if (graphics) {
+        for (size_t m = 0; m < kCarModels.size(); ++m)
+            ctx.traffic.model_texture[m] =
+                ctx.renderer.textures.load(*ctx.archive, kCarModels[m].texture);
+        load_scenery_textures(ctx);
+        ctx.renderer.textures.load(*ctx.archive, "2baans.pcx");
+        ctx.renderer.textures.load(*ctx.archive, "grass2.pcx");
+    } else {
+        ctx.kind_texture.fill(0);
+    }
+    // 7: the road, and whether the traffic, police and bonus items fit on it.
+    if (!load_road(ctx, ctx.stages[static_cast<size_t>(ctx.stage)].road_file)) return std::string();
+    if (auto refused = check_road_for_race(ctx.road.chunk_count, ctx.tweaks)) return refused;
+    // 8-11: tables, the player's controls, the sky.
+    create_car_table(ctx);
+    init_traffic(ctx);
+    const auto models = ctx.traffic.model_texture;
+    ctx.traffic.model_texture = models;
+    create_player_controller(ctx, autopilot);
+    if (ctx.horizon) add_sky(ctx);
+    // 12-15: the grid and the traffic.
+    const int32_t start = start_chunk(ctx);
+    set_object3d_matrix(ctx, 0, ctx.settings.grid[0], start);
+    for (int32_t model : kRacerModels) add_car(ctx, model, kClassRacer);
+    for (int32_t k = 0; k < ctx.police_count; ++k) add_car(ctx, kPoliceModel, kClassPolice);
+    for (int32_t k = 0; k < ctx.civil_count; ++k)
+        add_car(ctx, kCivilModels[static_cast<size_t>(k) % kCivilModels.size()], kClassCivil);
+    for (int32_t r = 1; r <= 5; ++r)
+        set_object3d_matrix(ctx, r, ctx.settings.grid[static_cast<size_t>(r)], start);
+    if (auto refused = place_traffic(ctx)) return refused;
+    // 16-18: pylons, gantries and numbers, extra scenery, music, bonus items.
+    ctx.pions.assign(kPionPoolSize, Pion{});
+    place_road_works(ctx);
+    place_race_scenery(ctx, ctx.settings.forward);
+    if (ctx.detail) load_stage_scenery(ctx, ctx.stage);
+    start_music(ctx);
+    place_bonus_items(ctx);
+    // 19: the intro.
+    s.state = RaceState::Intro;
+    ctx.pools.objects[ctx.cars[0].object].visible = true;
+    set_camera(ctx, CameraPreset{1, kIntroHeight, -31.0f});
+    ctx.pacer.start(game_clock().now_ms());
+    return std::nullopt;
+}
+
+void race_tick(RaceContext& ctx, const RaceKeys& keys, bool draw) {
+    RaceStatus& s = ctx.status;
+    update_cars(ctx);
+    if (draw) {
+        begin_3d_frame();
+        update_and_draw_objects(ctx);
+        draw_hud(ctx);
+    } else {
+        update_objects(ctx);
+    }
+    apply_state_effects(ctx, tick_race_clock(s, race_now()));
+    pick_up_bonus(ctx);
+    collide_with_pionnen(ctx, 0);
+    for (size_t i = 1; i < ctx.cars.size(); ++i) {
+        const Car& c = ctx.cars[i];
+        if (c.in_use && (c.car_class == kClassRacer || c.car_class == kClassPolice))
+            collide_with_pionnen(ctx, static_cast<int32_t>(i));
+    }
+    apply_state_effects(ctx, run_state(s, StateKeys{keys.confirm, keys.pause}, race_now()));
+    if (draw) {
+        draw_state_message(ctx);
+        auto layer = copy_overlay_page();
+        present_overlay(*layer, ctx.hud.overlay_palette.rgb, kTransparentColour);
+        finish_frame();
+    }
+    for (size_t i = 1; i < ctx.cars.size(); ++i) {
+        const Car& c = ctx.cars[i];
+        if (c.in_use && c.object >= 0 && ctx.pools.objects[c.object].in_use)
+            ctx.pools.objects[c.object].update_interval = 1;
+    }
+    run_keys(ctx, keys, draw);
+}
+
+void write_result(RaceContext& ctx, RaceInfo& info) {
+    stop_race_sounds(ctx);
+    const RaceStatus& s = ctx.status;
+    if (s.finished_ok) {
+        info.time = ctx.finish[0].finish_seconds;
+        info.money = s.money;
+        info.position = static_cast<int16_t>(ctx.finish[0].finish_position);
+        const auto standings = compute_standings(ctx);
+        for (int32_t i = 1; i <= 5; ++i) {
+            const FinishRecord& f = ctx.finish[static_cast<size_t>(i)];
+            const size_t k = static_cast<size_t>(i - 1);
+            if (f.finish_seconds != 0) {
+                info.racer_position[k] = static_cast<int16_t>(f.finish_position);
+                info.racer_time[k] = f.finish_seconds;
+            } else {
+                info.racer_position[k] =
+                    static_cast<int16_t>(standings ? (*standings)[static_cast<size_t>(i)] : i + 1);
+                info.racer_time[k] = info.time + ctx.random.next() % 60 + 5;
+            }
+        }
+    } else {
+        info.time = 0;
+        info.ended_by = s.ended_by;
+    }
+    info.race_done = s.finished_ok ? 1 : 0;
+    save_race_info(info);
+}
+
+int start_race(GameContext& game) {
+    if (!has_window()) {
+        std::fprintf(stderr, "the race needs OpenGL\n");
+        return 1;
+    }
+    std::shared_ptr<const RcsArchive> rcs = open_rcs_archive(game.data_dir, "RCS");
+    if (!rcs) {
+        std::fprintf(stderr, "cannot read RCS archive in %s\n", game.data_dir.string().c_str());
+        return 1;
+    }
+    const bool sound = sound_running();
+    if (sound) reset_sound(kRaceVoices, rcs);
+    auto ctx = std::make_unique<RaceContext>(game.data_dir, rcs);
+    int result = 0;
+    if (auto refused = setup_race(*ctx, game.race_info, true, std::getenv("J8_AUTOPILOT"))) {
+        if (!refused->empty()) std::fprintf(stderr, "%s\n", refused->c_str());
+        result = 1;
+    } else {
+        set_sprite_set(ctx->sprites);
+        RaceStatus& s = ctx->status;
+        while (s.state != RaceState::Ended) {
+            InputSnapshot in;
+            if (poll_input(in)) {
+                s.ended_by = kEndAborted;
+                s.finished_ok = false;
+                break;
+            }
+            race_tick(*ctx, read_keys(in), true);
+            const uint32_t wait = ctx->pacer.after_tick(game_clock().now_ms());
+            if (wait > 0) game_clock().sleep_ms(wait);
+        }
+        write_result(*ctx, game.race_info);
+        set_sprite_set(game.menu_sprites);
+    }
+    stop_all_sounds();
+    ctx->renderer.textures.release_all();
+    ctx.reset();
+    if (sound) reset_sound(kMenuVoices, game.menu_archive);
+    return result;
+}
+
+}  // namespace z8

@@ -1,0 +1,193 @@
+// The player's car each tick: input from keys, joystick or the autopilot, steering, speed,
+// fuel, the wrong-way warning, and following the road's height and tilt.
+#include "race/player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/sys.h"
+#include "race/race.h"
+#include "race/sndfx.h"
+#include "xvga/joystick.h"
+
+namespace z8 {
+namespace {
+
+constexpr int kJoystick = 1;
+constexpr int32_t kAutopilotReverseTicks = 20;
+
+DriveInput read_keys(const PlayerState& p) {
+    return {key_held(p.keys[0]), key_held(p.keys[1]), key_held(p.keys[2]), key_held(p.keys[3]),
+            std::nullopt};
+}
+
+DriveInput read_input(const PlayerState& p) {
+    if (p.method == 2 && p.joystick) {
+        update_joystick_inputs();
+        return {joystick_input_active(p.keys[0]), joystick_input_active(p.keys[1]),
+                joystick_input_active(p.keys[2]), joystick_input_active(p.keys[3]), std::nullopt};
+    }
+    if (p.method == 3 && p.joystick) {
+        const JoystickPosition j = get_joystick_position(kJoystick, 28, 28);
+        DriveInput in;
+        if (!j.valid) {
+            in.analog_wheel = p.controls.steering;
+            return in;
+        }
+        in.analog_wheel = j.x < 1 ? 0 : j.x > 28 ? 27 : j.x;
+        in.accelerate = (j.directions & 1) != 0;
+        in.brake = (j.directions & 2) != 0;
+        return in;
+    }
+    return read_keys(p);
+}
+
+// Lateral offset of a point from the centre of a chunk (along its l).
+float lateral_offset(const Road& road, int32_t chunk, float x, float z) {
+    const Vec3& c = road.centre(chunk);
+    const Vec3& l = road.lateral(chunk);
+    return (x - c.x) * l.x + (z - c.z) * l.z;
+}
+
+DriveInput autopilot_input(RaceContext& ctx) {
+    PlayerState& p = ctx.player;
+    const Road& road = ctx.road;
+    const int32_t chunk = std::clamp(p.chunk, 0, road.chunk_count - 1);
+    if (!p.autopilot_offset) p.autopilot_offset = lateral_offset(road, chunk, p.x, p.z);
+    const float speed = p.controls.speed;
+    if (ctx.status.running && speed < 6.0f) {
+        if (++p.stuck >= 31) {
+            p.stuck = 0;
+            p.autopilot_offset = next_stuck_offset(*p.autopilot_offset);
+            // A car standing against another cannot turn below speed 4: back off first.
+            if (std::fabs(speed) < 1.0f) p.autopilot_reverse = kAutopilotReverseTicks;
+        }
+    } else {
+        p.stuck = 0;
+    }
+    const int32_t ahead =
+        std::clamp(chunk + (ctx.settings.forward ? 2 : -2), 0, road.chunk_count - 1);
+    const Vec3& c = road.centre(ahead);
+    const Vec3& l = road.lateral(ahead);
+    const float tx = c.x + *p.autopilot_offset * l.x, tz = c.z + *p.autopilot_offset * l.z;
+    const float hx = cos_at(p.heading + 256), hz = sin_at(p.heading + 256);
+    // Positive when the target lies to the side the heading turns to as it grows (left).
+    const float e = (tz - p.z) * hx - (tx - p.x) * hz;
+    DriveInput in;
+    in.left = e > 2.0f;
+    in.right = e < -2.0f;
+    if (p.autopilot_reverse > 0) {
+        --p.autopilot_reverse;
+        in.brake = true;
+        std::swap(in.left, in.right);  // backwards the wheel turns the other way
+        return in;
+    }
+    in.accelerate = speed < p.autopilot.target_speed;
+    return in;
+}
+
+void sync_car(RaceContext& ctx, int32_t old_heading) {
+    PlayerState& p = ctx.player;
+    Car& car = ctx.cars[0];
+    car.x = p.x, car.y = p.y, car.z = p.z;
+    // The car turns by the change of this tick in the common turning step.
+    car.heading = old_heading;
+    car.turn = p.heading - old_heading;
+    car.speed = p.controls.speed;
+    car.chunk = p.chunk;
+    car.lane = lane_of(ctx, car);
+    enter_grid(ctx, 0);
+}
+
+}  // namespace
+
+void create_player_controller(RaceContext& ctx, const char* autopilot) {
+    PlayerState& p = ctx.player;
+    p = PlayerState{};
+    p.autopilot = autopilot_setting(autopilot);
+    p.keys = ctx.settings.keys;
+    p.method = static_cast<int32_t>(ctx.settings.control);
+    calibrate_joysticks();
+    p.joystick = (detect_joysticks() & 1) != 0;
+    constexpr int kInputs[4] = {kJoyLeft, kJoyRight, kJoyUp, kJoyDown};
+    for (size_t i = 0; i < 4; ++i) set_joystick_input_code(kJoystick, kInputs[i], p.keys[i]);
+    speed_table();
+}
+
+void update_player(RaceContext& ctx) {
+    PlayerState& p = ctx.player;
+    RaceStatus& s = ctx.status;
+    leave_grid(ctx, 0);
+    if (!p.engine_started && s.running) {
+        start_engine_sound(ctx);
+        p.engine_started = true;
+    }
+    const int32_t old_heading = p.heading;
+    if (s.controls) {
+        const DriveInput in =
+            p.autopilot.mode != Autopilot::off ? autopilot_input(ctx) : read_input(p);
+        steer(p.controls, in);
+        p.heading += turn_step(p.controls, p.heading);
+        const int32_t old_gear = throttle(p.controls, in.accelerate, in.brake);
+        if (p.controls.gear != old_gear) gear_change_sound(ctx, p.controls.gear > old_gear);
+        update_engine_sound(ctx);
+        if (p.autopilot.mode == Autopilot::on) s.fuel = kStartFuel;
+    }
+    if (p.chunk != p.last_chunk) {
+        const bool backwards =
+            ctx.settings.forward ? p.chunk < p.last_chunk : p.chunk > p.last_chunk;
+        p.last_chunk = p.chunk;
+        const int32_t before = s.fuel;
+        s.fuel -= 1;
+        if (before <= 1) {
+            s.ended_by = kEndFuel;
+            s.finished_ok = false;
+            apply_state_effects(ctx, set_race_state(s, RaceState::OutOfFuel, race_now()));
+            announce(ctx, "sp_p9.wav");
+            s.fuel = 0;
+        }
+        if (backwards && !p.wrong_way_played) {
+            p.wrong_way_played = true;
+            announce(ctx, "sp_r3.wav");
+        }
+    }
+    sync_car(ctx, old_heading);
+}
+
+void take_back_player(RaceContext& ctx) {
+    PlayerState& p = ctx.player;
+    Car& car = ctx.cars[0];
+    p.x = car.x, p.y = car.y, p.z = car.z;
+    p.controls.speed = car.speed;
+    p.heading = car.heading;
+    car.bump_x *= 0.75f;
+    car.bump_z *= 0.75f;
+    p.controls.step = step_for_speed(p.controls.speed);
+}
+
+void follow_road(RaceContext& ctx) {
+    PlayerState& p = ctx.player;
+    const Road& road = ctx.road;
+    if (!road.loaded || road.chunk_count <= 0) return;
+    p.chunk = find_chunk(road, std::clamp(p.chunk, 0, road.chunk_count - 1), p.x, p.z);
+    const int32_t c = p.chunk;
+    const float speed = p.controls.speed;
+    const float s = std::max(3.0f - std::fabs(speed), 1.0f);
+    p.y += (road_height(road, c, p.x, p.z) - p.y) / s;
+
+    const float b = 8 * cos_at(p.heading + 256), cz = 8 * sin_at(p.heading + 256);
+    const float u =
+        road_height(road, c, p.x - b, p.z - cz) - road_height(road, c, p.x + b, p.z + cz);
+    const float pitch = 128 * u / std::sqrt(u * u + 4 * (b * b + cz * cz));
+    p.road_pitch += (pitch - p.road_pitch) / std::max(3.0f - speed, 1.0f);
+
+    const float v = 4 * cos_at(p.heading), w = 4 * sin_at(p.heading);
+    const float a = road_height(road, c, p.x - v, p.z - w) - road_height(road, c, p.x + v, p.z + w);
+    const float roll = 128 * a / std::sqrt(a * a + 4 * (v * v + w * w));
+    p.road_roll += (roll - p.road_roll) / 3.0f;
+    ctx.cars[0].chunk = c;
+    ctx.cars[0].y = p.y;
+}
+
+}  // namespace z8

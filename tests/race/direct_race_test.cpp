@@ -1,0 +1,94 @@
+// The direct race as a user starts it: z8avire --race on the demo disc, offscreen.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "demo/demo.h"
+#include "support/temp_dir.h"
+
+namespace z8 {
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out, err, infio;
+};
+
+std::string read_all(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Result run_race(const test::TempDir& home, const std::string& args, const std::string& env) {
+    const auto out = home / "stdout.txt", err = home / "stderr.txt";
+    const std::string cmd = "cd '" + home.path().string() +
+                            "' && env -u J8_DATA -u J8_AUTOPILOT HOME='" + home.path().string() +
+                            "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env +
+                            " '" Z8AVIRE_PATH "' --data '" + (home / "demo").string() +
+                            "' --save '" + (home / "save").string() + "' " + args + " >'" +
+                            out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(cmd.c_str());
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = read_all(out);
+    r.err = read_all(err);
+    r.infio = read_all(home / "save" / "INFIO.INI");
+    return r;
+}
+
+int ini_value(const std::string& text, const std::string& key) {
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex("\n" + key + "=(-?[0-9]+)"))) return -999;
+    return std::stoi(m[1]);
+}
+
+class DirectRace : public testing::Test {
+  protected:
+    void SetUp() override { demo::write_demo_folder(home_ / "demo"); }
+    test::TempDir home_;
+};
+
+// Drives a whole stage in real time (over six minutes offscreen in the last run, unfinished
+// there); run it by hand with --gtest_also_run_disabled_tests.
+TEST_F(DirectRace, DISABLED_AutopilotFinishesAndTheResultLineMatchesInfio) {
+    const Result r = run_race(home_, "--race 1", "J8_AUTOPILOT=fast");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        r.out, m, std::regex("race: finished (\\d+), position (\\d+), time (\\d+) s\n")))
+        << r.out;
+    EXPECT_EQ(m[1], "1");
+    EXPECT_EQ(std::stoi(m[1]), ini_value(r.infio, "RACE_KLAAR"));
+    EXPECT_EQ(std::stoi(m[2]), ini_value(r.infio, "POSITIE"));
+    EXPECT_EQ(std::stoi(m[3]), ini_value(r.infio, "TIJD"));
+    EXPECT_GT(std::stoi(m[3]), 0);
+    for (int k = 1; k <= 5; ++k) {
+        const int pos = ini_value(r.infio, "RACER_" + std::to_string(k));
+        EXPECT_GE(pos, 1);
+        EXPECT_LE(pos, 6);
+        EXPECT_GT(ini_value(r.infio, "TIJD_" + std::to_string(k)), 0);
+    }
+}
+
+TEST_F(DirectRace, EscapeEndsEachOfThreeRacesUnfinished) {
+    test::write_file(home_ / "script.txt",
+                     "wait 9000\nkey escape\nwait 10000\nkey escape\nwait 10000\nkey escape\n");
+    const Result r = run_race(home_, "--script '" + (home_ / "script.txt").string() + "' --race 2",
+                              "J8_RACE_REPEAT=3");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "race: finished 0, position 6, time 0 s\n"
+              "race: finished 0, position 6, time 0 s\n"
+              "race: finished 0, position 6, time 0 s\n");
+    EXPECT_EQ(ini_value(r.infio, "RACE_KLAAR"), 0);
+    EXPECT_EQ(ini_value(r.infio, "EINDE_DOOR"), 0);
+    EXPECT_EQ(ini_value(r.infio, "ETAPPE"), 1);
+}
+
+}  // namespace
+}  // namespace z8

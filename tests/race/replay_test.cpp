@@ -1,0 +1,152 @@
+// Races on the demo disc without a window, on a stepped clock with the autopilot: a replay gives
+// the same cars and state, and the race reaches its finish.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "demo/demo.h"
+#include "platform/clock.h"
+#include "race/mod.h"
+#include "race/race.h"
+#include "support/temp_dir.h"
+#include "xvga/fileio.h"
+#include "xvga/inifile.h"
+
+namespace z8 {
+namespace {
+
+class RaceReplay : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        disc_ = new test::TempDir;
+        demo::write_demo_folder(disc_->path());
+    }
+    static void TearDownTestSuite() { delete disc_; }
+
+    void SetUp() override { set_save_dir(save_.path()); }
+
+    // A race of `stage` set up without graphics on a clock stepped by hand.
+    std::unique_ptr<RaceContext> start(int16_t stage, uint32_t seed, const char* autopilot) {
+        RaceInfo info = race_info_defaults();
+        info.stage = stage;
+        save_race_info(info);
+        auto ctx =
+            std::make_unique<RaceContext>(disc_->path(), open_rcs_archive(disc_->path(), "RCS"));
+        ctx->random.seed(seed);
+        info_ = info;
+        auto refused = setup_race(*ctx, info_, false, autopilot);
+        EXPECT_FALSE(refused) << *refused;
+        return ctx;
+    }
+
+    void tick(RaceContext& ctx, const RaceKeys& keys = {}) {
+        race_tick(ctx, keys, false);
+        clock_.advance(33);
+    }
+
+    static uint64_t hash(const RaceContext& ctx) {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](const void* p, size_t n) {
+            const auto* b = static_cast<const uint8_t*>(p);
+            for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        };
+        for (const Car& c : ctx.cars) {
+            mix(&c.x, sizeof c.x), mix(&c.z, sizeof c.z), mix(&c.speed, sizeof c.speed);
+            mix(&c.heading, sizeof c.heading), mix(&c.chunk, sizeof c.chunk),
+                mix(&c.lane, sizeof c.lane);
+        }
+        const RaceStatus& s = ctx.status;
+        mix(&s.state, sizeof s.state), mix(&s.money, sizeof s.money), mix(&s.fuel, sizeof s.fuel);
+        mix(&s.remaining, sizeof s.remaining), mix(&s.fine, sizeof s.fine);
+        const uint32_t r = ctx.random.state();
+        mix(&r, sizeof r);
+        return h;
+    }
+
+    static test::TempDir* disc_;
+    test::TempDir save_;
+    SteppedClock clock_{0, 1000000};
+    ScopedClock scoped_{clock_};
+    RaceInfo info_{};
+};
+test::TempDir* RaceReplay::disc_ = nullptr;
+
+TEST_F(RaceReplay, SameSeedSameRace) {
+    uint64_t first = 0;
+    for (int run = 0; run < 2; ++run) {
+        clock_ = SteppedClock{0, 1000000};
+        auto ctx = start(0, 4242, "fast");
+        for (int i = 0; i < 400; ++i) tick(*ctx);
+        EXPECT_EQ(ctx->status.state, RaceState::Racing);
+        if (run == 0)
+            first = hash(*ctx);
+        else
+            EXPECT_EQ(hash(*ctx), first);
+    }
+}
+
+TEST_F(RaceReplay, AutopilotDrivesToTheFinish) {
+    auto ctx = start(0, 7, "fast");
+    int ticks = 0;
+    for (; ticks < 30000 && ctx->status.state != RaceState::Ended; ++ticks) {
+        tick(*ctx);
+    }
+    EXPECT_TRUE(ctx->status.finished_ok);
+    EXPECT_EQ(ctx->status.state, RaceState::Ended);
+    // The result: positions 1..6 for everyone, a time for everyone.
+    write_result(*ctx, info_);
+    RaceInfo back;
+    load_race_info(back);
+    EXPECT_EQ(back, info_);
+    EXPECT_EQ(back.race_done, 1);
+    EXPECT_GE(back.position, 1);
+    EXPECT_LE(back.position, 6);
+    EXPECT_GT(back.time, 0);
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_GE(back.racer_position[k], 1);
+        EXPECT_LE(back.racer_position[k], 6);
+        EXPECT_GT(back.racer_time[k], 0);
+    }
+}
+
+TEST_F(RaceReplay, EscapeWhileRacingEndsUnfinishedAndKeepsTheMoney) {
+    auto ctx = start(2, 3, "fast");
+    for (int i = 0; i < 400 && ctx->status.state != RaceState::Countdown; ++i) tick(*ctx);
+    tick(*ctx, RaceKeys{.escape = true});
+    EXPECT_EQ(ctx->status.state, RaceState::Countdown);  // Escape does nothing during the countdown
+    for (int i = 0; i < 400 && ctx->status.state != RaceState::Racing; ++i) tick(*ctx);
+    ASSERT_EQ(ctx->status.state, RaceState::Racing);
+    tick(*ctx, RaceKeys{.escape = true});
+    EXPECT_EQ(ctx->status.state, RaceState::Ended);
+    info_.money = 4321;  // what the race read stays
+    write_result(*ctx, info_);
+    RaceInfo back;
+    load_race_info(back);
+    EXPECT_EQ(back.race_done, 0);
+    EXPECT_EQ(back.ended_by, 0);
+    EXPECT_EQ(back.time, 0);
+    EXPECT_EQ(back.money, 4321);
+}
+
+TEST_F(RaceReplay, RoadsTooShortOrCrowdedAreRefusedBeforeTheRace) {
+    // A J8.INI asking for more police than half the road is refused with one message.
+    test::write_file(disc_->path() / "J8.INI",
+                     "[TWEAK]\r\nPOLICE0=500\r\n[RACE]\r\nRACERSPEED=16\r\n");
+    RaceInfo info = race_info_defaults();
+    save_race_info(info);
+    RaceContext ctx(disc_->path(), open_rcs_archive(disc_->path(), "RCS"));
+    auto refused = setup_race(ctx, info, false, "fast");
+    std::filesystem::remove(disc_->path() / "J8.INI");
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("police cars do not fit on a road of"), std::string::npos) << *refused;
+}
+
+TEST(StartRace, NeedsOpenGL) {
+    GameContext game;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(start_race(game), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "the race needs OpenGL\n");
+}
+
+}  // namespace
+}  // namespace z8
