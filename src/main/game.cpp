@@ -55,6 +55,7 @@ int run_direct_race(Menu& menu, GameContext& ctx, int32_t stage) {
     int exit_code = kExitOk;
     for (int32_t i = 0; i < n && !quit_requested(); ++i) {
         reset_all(menu, ctx);
+        prepare_race(menu, ctx.race_info);
         ctx.race_info.stage = static_cast<int16_t>(stage);
         save_race_info(ctx.race_info);
         exit_code = start_race(ctx) == 0 ? kExitOk : kExitFailure;
@@ -101,8 +102,9 @@ int run_normal_game(Menu& menu, GameContext& ctx, int32_t fake_position) {
             load_race_info(info);
             apply_fake_result(info, fake_position);
             save_race_info(info);
+        } else {
+            start_race(ctx);  // its result is read back from INFIO.INI below
         }
-        // Until races can be driven, the race button leads back to the menus.
         if (won_championship()) play_movie(ctx.data_dir, "j8win.smk");
     }
     if (!quit_requested()) play_movie(ctx.data_dir, "j8exit.smk");
