@@ -1,6 +1,7 @@
 // mkseeds: writes a seed corpus for every fuzz target, made by the demo disc's writers, so that the
 // fuzzers start from valid files and reach past the first checks of each reader.
 //   mkseeds <folder>   (writes <folder>/fuzz_<name>/<seed>; existing seeds are overwritten)
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include "demo/iso_writer.h"
 #include "demo/pcx_writer.h"
 #include "demo/pictures.h"
+#include "demo/race_data.h"
+#include "demo/race_formats.h"
 #include "demo/raw_image.h"
 #include "demo/smk_patterns.h"
 #include "demo/smk_writer.h"
@@ -188,6 +191,30 @@ void add_saves(Corpus& c) {
     c.add("fuzz_saves", "slots", z8::to_bytes(menu->slots));
 }
 
+// The race's readers: the demo stages' roads and scenery cut to their first slices and records
+// (whole files are larger than a fuzzer's input), and the smaller models.
+void add_race_files(Corpus& c) {
+    const auto kinds = z8::demo::scenery_assets();
+    const auto stages = z8::demo::stage_data(kinds);
+    for (const auto& stage : stages) {
+        for (size_t n : {size_t{2}, size_t{6}, size_t{40}}) {
+            std::vector<z8::demo::RoadSlice> slices(
+                stage.slices.begin(), stage.slices.begin() + std::min(n, stage.slices.size()));
+            c.add("fuzz_road", stage.road_name + "-" + std::to_string(n), z8::demo::write_road(slices));
+        }
+        std::vector<z8::demo::SceneryRecord> records(
+            stage.scenery.begin(), stage.scenery.begin() + std::min<size_t>(40, stage.scenery.size()));
+        c.add("fuzz_omp", stage.scenery_name, z8::demo::write_omp(records));
+    }
+    int added = 0;
+    for (const auto& kind : kinds) {
+        Bytes d3d = z8::demo::write_d3d(kind.model);
+        if (d3d.size() > 16384 || added >= 8) continue;
+        c.add("fuzz_d3d", kind.model_name, d3d);
+        ++added;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,6 +230,7 @@ int main(int argc, char** argv) {
         add_sounds(corpus);
         add_ini(corpus);
         add_saves(corpus);
+        add_race_files(corpus);
         std::printf("%d seeds written to %s\n", corpus.count(), argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkseeds: %s\n", e.what());

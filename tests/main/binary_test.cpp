@@ -150,9 +150,13 @@ TEST(Program, DirectRaceRepeatCountAndStage) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(home / "saves/INFIO.INI"));
-    // One race is set up for stage index 2 but none is driven: exit code 1.
-    r = run_game(home, "--data demo --race 3 --save saves", "J8_RACE_REPEAT=abc");
-    EXPECT_EQ(r.code, 1) << r.err;
+    // "abc" drives one race, of stage index 2; Escape ends it early (once the countdown is over).
+    test::write_file(home / "escape.txt", "wait 9000\nkey escape\nwait 9000\nkey escape\n");
+    r = run_game(home, "--data demo --race 3 --save saves --script escape.txt",
+                 "J8_RACE_REPEAT=abc");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("race: finished 0, ", 0), 0u) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     EXPECT_NE(test::read_text(home / "saves/INFIO.INI").find("ETAPPE=2\r\n"), std::string::npos);
 }
 
