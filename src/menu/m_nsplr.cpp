@@ -69,15 +69,7 @@ void run_players_screen(Menu& menu) {
             return;
         } else if (r == kDelete) {
             if (!holds_player(slot_at(menu, selected))) continue;
-            play_click(menu, click, "click1.wav");
-            play_click(menu, voice, "MNS_02.wav");
-            const std::string question =
-                "Wil je deze speler '" + slot_name(menu, selected) + "' verwijderen?";
-            if (ask_yes_no(menu, question)) delete_player(menu, selected);
-            if (voice >= 0) stop_sound(voice);
-            voice = -1;
-            menu.active_slot = find_active_slot(menu);
-            selected = menu.active_slot;
+            selected = ask_delete_player(menu, selected, click, voice);
             show_list(menu, selected);
             open_form(menu, kFormMns);
         } else if (r == kCancel || r == kEscape || r == kQuit) {

@@ -81,6 +81,17 @@ void select_row(Menu& menu, int page, int& selected, int to, int row_anim, int s
     show_rows(page);
 }
 
+int ask_delete_player(Menu& menu, int slot, int& click, int& voice) {
+    play_click(menu, click, "click1.wav");
+    play_click(menu, voice, "MNS_02.wav");
+    const std::string question = "Wil je deze speler '" + slot_name(menu, slot) + "' verwijderen?";
+    if (ask_yes_no(menu, question)) delete_player(menu, slot);
+    if (voice >= 0) stop_sound(voice);
+    voice = -1;
+    menu.active_slot = find_active_slot(menu);
+    return menu.active_slot;
+}
+
 namespace {
 
 void show_list(Menu& menu, int selected) {
@@ -151,15 +162,7 @@ bool run_start_screen(Menu& menu, bool first) {
             return true;
         } else if (r == kDelete) {
             if (!holds_player(slot_at(menu, selected))) continue;
-            play_click(menu, click, "click1.wav");
-            play_click(menu, voice, "MNS_02.wav");
-            const std::string question =
-                "Wil je deze speler '" + slot_name(menu, selected) + "' verwijderen?";
-            if (ask_yes_no(menu, question)) delete_player(menu, selected);
-            if (voice >= 0) stop_sound(voice);
-            voice = -1;
-            menu.active_slot = find_active_slot(menu);
-            selected = menu.active_slot;
+            selected = ask_delete_player(menu, selected, click, voice);
             show_list(menu, selected);
             open_form(menu, kFormMst);
         } else if (r == kHelp) {

@@ -17,6 +17,10 @@ void draw_player_row(Menu& menu, int page, int slot, bool selected, int row_anim
 // Moves the list's selection to `to` with a click, redrawing the two rows on `page`.
 void select_row(Menu& menu, int page, int& selected, int to, int row_anim, int stage_fit);
 
+// The delete question for the player in `slot` (voice "MNS_02.wav"); afterwards the active slot
+// is recomputed and returned.
+int ask_delete_player(Menu& menu, int slot, int& click, int& voice);
+
 // The slot's options and controls become the current ones; the slot becomes active.
 void make_player_current(Menu& menu, int slot);
 
