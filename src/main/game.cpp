@@ -12,6 +12,7 @@
 #include "movie/movies.h"
 #include "platform/fatal.h"
 #include "platform/sys.h"
+#include "race/race_view.h"
 #include "xvga/fileio.h"
 #include "xvga/font.h"
 #include "xvga/game_context.h"
@@ -78,8 +79,10 @@ FakeResult fake_result(int32_t p) {
     r.time = 240 + 7 * p;
     int16_t pos = p == 1 ? 2 : 1;
     for (size_t k = 0; k < 5; ++k) {
-        if (k > 0) pos = static_cast<int16_t>(r.racer_position[k - 1] + 1 == p ? r.racer_position[k - 1] + 2
-                                                                                 : r.racer_position[k - 1] + 1);
+        if (k > 0)
+            pos = static_cast<int16_t>(r.racer_position[k - 1] + 1 == p
+                                           ? r.racer_position[k - 1] + 2
+                                           : r.racer_position[k - 1] + 1);
         r.racer_position[k] = pos;
         r.racer_time[k] = 240 + 7 * pos;
     }
@@ -98,7 +101,8 @@ void apply_fake_result(RaceInfo& info, int32_t position) {
 
 int run(const std::vector<std::string>& args) {
     const char* j8_data = std::getenv("J8_DATA");
-    auto parsed = parse_command_line(args, j8_data ? std::optional<std::string>(j8_data) : std::nullopt);
+    auto parsed =
+        parse_command_line(args, j8_data ? std::optional<std::string>(j8_data) : std::nullopt);
     if (!parsed) {
         show_error(kUsageText);
         return kExitUsage;
@@ -139,7 +143,7 @@ int run(const std::vector<std::string>& args) {
 
     int exit_code = kExitOk;
     if (options.race_view_stage) {
-        exit_code = kExitFailure;
+        exit_code = race_view(ctx, *options.race_view_stage);
     } else if (options.race_stage) {
         exit_code = run_direct_race(*menu, ctx, *options.race_stage);
     } else if (options.screenshot_path) {

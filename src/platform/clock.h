@@ -1,0 +1,56 @@
+// The one clock of the program: menus, movies, wipes, the race and the race view read time here,
+// so a test can put a stepped clock in its place and replay a run exactly.
+#pragma once
+
+#include <cstdint>
+
+namespace z8 {
+
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    // Milliseconds of a monotonic clock.
+    virtual uint32_t now_ms() = 0;
+    // Whole seconds since 1970 (the race's clocks and its random seed), 1 when unavailable.
+    virtual int64_t wall_seconds() = 0;
+    virtual void sleep_ms(uint32_t ms) = 0;
+};
+
+// The clock in use: the system's, unless a test installed its own.
+Clock& game_clock();
+
+// Installs `c` as the clock (not owned; it must outlive its use); null restores the system's.
+void set_clock(Clock* c);
+
+// A clock that moves only when told to: sleeping advances it, and every now_ms() read may add a
+// fixed step (so a loop that only reads the time still sees it pass).
+class SteppedClock : public Clock {
+  public:
+    explicit SteppedClock(uint32_t step_per_read_ms = 0, int64_t wall_start = 1000000)
+        : step_(step_per_read_ms), wall_start_(wall_start) {}
+    uint32_t now_ms() override {
+        const uint32_t t = ms_;
+        ms_ += step_;
+        return t;
+    }
+    int64_t wall_seconds() override { return wall_start_ + ms_ / 1000; }
+    void sleep_ms(uint32_t ms) override { ms_ += ms; }
+    void advance(uint32_t ms) { ms_ += ms; }
+    uint32_t peek_ms() const { return ms_; }
+
+  private:
+    uint32_t ms_ = 0;
+    uint32_t step_;
+    int64_t wall_start_;
+};
+
+// Installs a clock for the lifetime of a scope.
+class ScopedClock {
+  public:
+    explicit ScopedClock(Clock& c) { set_clock(&c); }
+    ~ScopedClock() { set_clock(nullptr); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+}  // namespace z8

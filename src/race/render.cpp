@@ -1,0 +1,177 @@
+// Meshes, matrices and the fixed-function drawing of a 3D scene. This file and texture.cpp are
+// the race's only GL users, and they reach GL through the platform's table alone.
+#include "race/render.h"
+
+#include "platform/fatal.h"
+#include "platform/gl.h"
+#include "platform/sys.h"
+#include "race/weg.h"
+
+namespace z8 {
+
+Mat4 identity_matrix() {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
+Mat4 translation_matrix(float x, float y, float z) {
+    Mat4 m = identity_matrix();
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    return m;
+}
+
+void mat_mul(Mat4& a, const Mat4& b) {
+    Mat4 r{};
+    for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a[k * 4 + row] * b[col * 4 + k];
+            r[col * 4 + row] = sum;
+        }
+    }
+    a = r;
+}
+
+void rotate_x(Mat4& m, int32_t angle) {
+    const float c = cos_at(angle), s = sin_at(angle);
+    mat_mul(m, Mat4{1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1});
+}
+
+void rotate_y(Mat4& m, int32_t angle) {
+    const float c = cos_at(angle), s = sin_at(angle);
+    mat_mul(m, Mat4{c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1});
+}
+
+void rotate_z(Mat4& m, int32_t angle) {
+    const float c = cos_at(angle), s = sin_at(angle);
+    mat_mul(m, Mat4{c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+}
+
+Mesh::Mesh(int32_t vertex_count, int32_t triangle_capacity)
+    : vertices_(static_cast<size_t>(vertex_count > 0 ? vertex_count : 0) * kMeshFloatsPerVertex),
+      index_room_(static_cast<size_t>(triangle_capacity > 0 ? triangle_capacity : 0) * 3),
+      vertex_count_(vertex_count > 0 ? vertex_count : 0) {
+    indices_.reserve(index_room_);
+}
+
+void Mesh::begin_group(int32_t texture) {
+    if (group_count_ == kMeshMaxGroups) fatal("mesh: too many textures");
+    groups_[static_cast<size_t>(group_count_++)] = {static_cast<int32_t>(indices_.size()), 0,
+                                                    texture};
+}
+
+void Mesh::add_triangle(int32_t a, int32_t b, int32_t c) {
+    const auto in_range = [this](int32_t v) {
+        return static_cast<uint32_t>(v) < static_cast<uint32_t>(vertex_count_);
+    };
+    if (!in_range(a) || !in_range(b) || !in_range(c) || indices_.size() + 3 > index_room_) {
+        fatal("mesh: triangle out of range");
+    }
+    if (group_count_ == 0) begin_group(-1);
+    indices_.push_back(static_cast<uint16_t>(a));
+    indices_.push_back(static_cast<uint16_t>(b));
+    indices_.push_back(static_cast<uint16_t>(c));
+    groups_[static_cast<size_t>(group_count_ - 1)].count += 3;
+}
+
+void Mesh::set_vertex(int32_t i, float x, float y, float z, float u, float v) {
+    float* p = &vertices_[static_cast<size_t>(i) * kMeshFloatsPerVertex];
+    p[0] = x;
+    p[1] = y;
+    p[2] = z;
+    p[3] = u;
+    p[4] = v;
+}
+
+Mat4 projection_matrix(float aspect) {
+    return {4 / aspect, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 1, 0, 0, -2, 0};
+}
+
+void begin_scene(const Renderer& r) {
+    const Viewport& vp = r.viewport;
+    set_3d_viewport(vp.x, vp.y, vp.w, vp.h);
+    const GlTable& g = gl();
+    g.glDepthMask(GL_TRUE);
+    g.glClear(GL_DEPTH_BUFFER_BIT);
+
+    if (r.background >= 0 && r.background < r.textures.size()) {
+        g.glDisable(GL_DEPTH_TEST);
+        g.glDisable(GL_CULL_FACE);
+        g.glMatrixMode(GL_PROJECTION);
+        g.glLoadIdentity();
+        g.glOrtho(0, 1, 1, 0, -1, 1);
+        g.glMatrixMode(GL_MODELVIEW);
+        g.glLoadIdentity();
+        g.glEnable(GL_TEXTURE_2D);
+        g.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        g.glBindTexture(GL_TEXTURE_2D, r.textures.at(r.background).gl_name);
+        g.glBegin(GL_QUADS);
+        g.glTexCoord2f(0, 0);
+        g.glVertex2f(0, 0);
+        g.glTexCoord2f(1, 0);
+        g.glVertex2f(1, 0);
+        g.glTexCoord2f(1, 1);
+        g.glVertex2f(1, 1);
+        g.glTexCoord2f(0, 1);
+        g.glVertex2f(0, 1);
+        g.glEnd();
+    }
+
+    const float aspect = vp.h != 0 ? static_cast<float>(vp.w) / static_cast<float>(vp.h) : 1.0f;
+    const Mat4 projection = projection_matrix(aspect);
+    g.glMatrixMode(GL_PROJECTION);
+    g.glLoadMatrixf(projection.data());
+    g.glMatrixMode(GL_MODELVIEW);
+
+    g.glEnable(GL_DEPTH_TEST);
+    g.glDepthFunc(GL_LEQUAL);
+    g.glDepthMask(GL_TRUE);
+    g.glEnable(GL_CULL_FACE);
+    g.glFrontFace(GL_CW);
+    g.glCullFace(GL_BACK);
+    g.glEnable(GL_ALPHA_TEST);
+    g.glAlphaFunc(GL_GREATER, 0.5f);
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    g.glEnableClientState(GL_VERTEX_ARRAY);
+    g.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model) {
+    if (mesh.indices().empty()) return;
+    const GlTable& g = gl();
+    Mat4 view = r.rotation;
+    mat_mul(view, r.translation);
+    if (model) mat_mul(view, *model);
+    g.glLoadMatrixf(view.data());
+
+    constexpr GLsizei kStride = kMeshFloatsPerVertex * sizeof(float);
+    const float* base = mesh.vertices().data();
+    g.glVertexPointer(3, GL_FLOAT, kStride, base);
+    g.glTexCoordPointer(2, GL_FLOAT, kStride, base + 3);
+    for (int32_t i = 0; i < mesh.group_count(); ++i) {
+        const MeshGroup& grp = mesh.group(i);
+        if (grp.count == 0) continue;
+        // A number outside the set draws untextured rather than reading past it.
+        if (grp.texture < 0 || grp.texture >= r.textures.size()) {
+            g.glDisable(GL_TEXTURE_2D);
+        } else {
+            g.glEnable(GL_TEXTURE_2D);
+            g.glBindTexture(GL_TEXTURE_2D, r.textures.at(grp.texture).gl_name);
+        }
+        g.glDrawElements(GL_TRIANGLES, grp.count, GL_UNSIGNED_SHORT,
+                         mesh.indices().data() + grp.first);
+    }
+}
+
+void end_scene() {
+    const GlTable& g = gl();
+    g.glDisableClientState(GL_VERTEX_ARRAY);
+    g.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    g.glDisable(GL_ALPHA_TEST);
+    g.glDisable(GL_CULL_FACE);
+    g.glDisable(GL_DEPTH_TEST);
+    g.glDisable(GL_TEXTURE_2D);
+}
+
+}  // namespace z8

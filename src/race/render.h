@@ -1,0 +1,85 @@
+// Meshes, the renderer's camera and projection state, and the 3D drawing of a scene with
+// fixed-function GL (through the platform's GL table only). Matrices are 16 floats in column order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "race/texture.h"
+
+namespace z8 {
+
+using Mat4 = std::array<float, 16>;
+
+Mat4 identity_matrix();
+// The identity with (x, y, z) in its last column.
+Mat4 translation_matrix(float x, float y, float z);
+// a becomes a x b.
+void mat_mul(Mat4& a, const Mat4& b);
+// m becomes m x R for a rotation by `angle` (1024 units a turn, only the low 10 bits count).
+void rotate_x(Mat4& m, int32_t angle);
+void rotate_y(Mat4& m, int32_t angle);
+void rotate_z(Mat4& m, int32_t angle);
+
+inline constexpr int kMeshMaxGroups = 4;
+inline constexpr int kMeshFloatsPerVertex = 5;  // x, y, z, u, v
+
+struct MeshGroup {
+    int32_t first = 0;     // first index
+    int32_t count = 0;     // index count
+    int32_t texture = -1;  // number in the renderer's texture set, -1 untextured
+};
+
+// An indexed triangle list with interleaved positions and texture coordinates, drawn in up to
+// four groups of one texture each.
+class Mesh {
+  public:
+    Mesh() = default;
+    // vertex_count vertices, all zero; room for 3 x triangle_capacity indices.
+    Mesh(int32_t vertex_count, int32_t triangle_capacity);
+
+    // Starts a group at the current index count; a fifth is fatal "mesh: too many textures".
+    void begin_group(int32_t texture);
+    // Appends a triangle to the last group (an untextured one when there is none); a number not
+    // below the vertex count, or no index room left, is fatal "mesh: triangle out of range".
+    void add_triangle(int32_t a, int32_t b, int32_t c);
+    void set_vertex(int32_t i, float x, float y, float z, float u, float v);
+
+    int32_t vertex_count() const { return vertex_count_; }
+    const std::vector<float>& vertices() const { return vertices_; }
+    const std::vector<uint16_t>& indices() const { return indices_; }
+    int32_t group_count() const { return group_count_; }
+    const MeshGroup& group(int32_t i) const { return groups_[static_cast<size_t>(i)]; }
+
+  private:
+    std::vector<float> vertices_;
+    std::vector<uint16_t> indices_;
+    size_t index_room_ = 0;
+    int32_t vertex_count_ = 0;
+    std::array<MeshGroup, kMeshMaxGroups> groups_{};
+    int32_t group_count_ = 0;
+};
+
+struct Viewport {
+    int32_t x = 0, y = 0, w = 640, h = 480;  // a rectangle of the 640x480 screen
+};
+
+struct Renderer {
+    TextureSet textures;
+    Viewport viewport;
+    Mat4 rotation = identity_matrix();     // the camera's orientation
+    Mat4 translation = identity_matrix();  // identity with the negated camera position
+    int32_t background = -1;               // texture drawn behind the scene, -1 none
+};
+
+// The projection of a viewport with aspect w / h: near plane at depth 1, no far plane.
+Mat4 projection_matrix(float aspect);
+
+// Viewport, depth clear, background quad, projection and the 3D state.
+void begin_scene(const Renderer& r);
+// Draws a mesh with rotation x translation x model (model may be null).
+void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model);
+void end_scene();
+
+}  // namespace z8
