@@ -350,7 +350,7 @@ class StageBuilder {
                 break;
             case Theme::Polder:
                 for (int c = first; c < last; ++c) {
-                    if (c % 7 == 3) beside(kMill, c, side(), 380 + rng_(150), 0);
+                    if (c % 9 == 3) beside(kMill, c, side(), 380 + rng_(150), 0);
                     if (c % 5 == 1) beside(kTrees, c, side(), 220 + rng_(250), 0);
                     if (c % 9 == 0) beside(kHouse, c, side(), 230 + rng_(120), 0);
                     if (c % 4 == 2) {

@@ -74,7 +74,7 @@ RaceAsset sky() {
     p.vgradient(0, 230, 256, 26, rc::kGreen, 12, 15);
     // The far horizon, a degree or two high: tree lines, a church and two windmills.
     for (int x = 0; x < 256; ++x) {
-        const int h = 1 + ((x * 13) % 7 > 3 ? 1 : 0) + (x % 43 < 9 ? 2 : 0);
+        const int h = 1 + int(1.5 + std::sin(x * 0.21) + 0.7 * std::sin(x * 0.57 + 1));
         p.rect(x, 230 - h, 1, h, c(rc::kGreen, 6));
     }
     p.rect(60, 223, 3, 7, c(rc::kGrey, 9));
