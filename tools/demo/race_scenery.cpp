@@ -71,6 +71,14 @@ RaceAsset sky() {
             p.disc(x + k * 8 - n * 4, y + (k % 2) * 3, 5 + p.random(5) + (y - 60) / 40,
                    rc::c(rc::kGrey, 29 + p.random(3)));
     }
+    // Low clouds a few degrees over the horizon, where the race's camera looks: flat bands.
+    for (int i = 0; i < 10; ++i) {
+        const int x = p.random(256), y = 190 + p.random(28), w = 14 + p.random(22);
+        for (int k = 0; k < 4; ++k)
+            for (int j = -2; j <= 2; ++j)
+                p.rect(x + k * w / 4 - w / 2 - 2 * std::abs(j), y + j,
+                       w / 2 + 4 * (2 - std::abs(j)), 1, rc::c(rc::kGrey, j < 0 ? 31 : 29));
+    }
     p.vgradient(0, 230, 256, 26, rc::kGreen, 12, 15);
     // The far horizon, a degree or two high: tree lines, a church and two windmills.
     for (int x = 0; x < 256; ++x) {
