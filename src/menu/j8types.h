@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "xvga/race_info.h"  // kStageCount
+
 namespace z8 {
 
 inline constexpr size_t kOptionsBytes = 20;
@@ -16,7 +18,6 @@ inline constexpr size_t kControlsBytes = 36;
 inline constexpr size_t kSlotBytes = 316;
 inline constexpr size_t kScoreEntryBytes = 44;
 inline constexpr int kSlotCount = 10;
-inline constexpr int kStageCount = 6;
 inline constexpr int kDriverCount = 5;
 inline constexpr int kScoreTableCount = 7;  // overall, then stages 1-6
 inline constexpr int kScoreRows = 10;

@@ -14,6 +14,7 @@
 #include "race/render.h"
 #include "race/weg.h"
 #include "res/archive.h"
+#include "xvga/race_info.h"  // kStageCount
 
 namespace z8 {
 
@@ -24,7 +25,6 @@ struct StageInfo {
     int32_t time_limit;  // seconds
 };
 
-inline constexpr int32_t kStageCount = 6;
 inline constexpr std::array<StageInfo, kStageCount> kStageTable = {{
     {"etappe1.trk", "speed.wav", 1, 600},
     {"etappe2.trk", "energy.wav", 1, 900},

@@ -69,18 +69,12 @@ ViewCamera race_view_camera(const Road& road, int32_t o, float t) {
     return cam;
 }
 
-int race_view(const GameContext& context, int32_t stage) {
-    if (!has_window()) {
-        std::cerr << "race view: no OpenGL\n";
-        return 1;
-    }
-    if (stage < 0 || stage >= kStageCount) return 1;
+std::unique_ptr<RaceContext> open_race_view(const GameContext& context, int32_t stage) {
     auto rcs = open_rcs_archive(context.data_dir, "RCS");
     if (!rcs) {
         std::cerr << "cannot read RCS archive in " << context.data_dir.string() << "\n";
-        return 1;
+        return nullptr;
     }
-
     auto ctx = std::make_unique<RaceContext>(context.data_dir, rcs);
     ctx->stage = stage;
     create_pools(*ctx, kViewObjects, kViewAnims, kViewFrames);
@@ -96,14 +90,39 @@ int race_view(const GameContext& context, int32_t stage) {
     const char* file = ctx->stages[static_cast<size_t>(stage)].road_file;
     if (!load_road(*ctx, file)) {
         r.textures.release_all();
-        return 1;
+        return nullptr;
     }
-    const int32_t chunks = ctx->road.chunk_count;
-    std::cout << "race view: " << file << ", " << chunks << " chunks" << std::endl;
+    std::cout << "race view: " << file << ", " << ctx->road.chunk_count << " chunks" << std::endl;
 
     load_scenery_textures(*ctx);
     add_sky(*ctx);
     load_stage_scenery(*ctx, stage);
+    return ctx;
+}
+
+void draw_race_view_frame(RaceContext& ctx, Flight& flight, uint32_t elapsed_ms) {
+    const int32_t o = flight.advance(elapsed_ms, ctx.road.chunk_count);
+    const ViewCamera cam = race_view_camera(ctx.road, o, flight.t);
+    ctx.renderer.rotation = cam.rotation;
+    ctx.renderer.translation = cam.translation;
+    ctx.camera_x = cam.x;
+    ctx.camera_z = cam.z;
+    ctx.camera_chunk = o;
+    view_visibility(ctx, cam.x, cam.z, o);
+
+    begin_3d_frame();
+    update_and_draw_objects(ctx);
+    finish_frame();
+}
+
+int race_view(const GameContext& context, int32_t stage) {
+    if (!has_window()) {
+        std::cerr << "race view: no OpenGL\n";
+        return 1;
+    }
+    if (stage < 0 || stage >= kStageCount) return 1;
+    std::unique_ptr<RaceContext> ctx = open_race_view(context, stage);
+    if (!ctx) return 1;
 
     Clock& clock = game_clock();
     Flight flight;
@@ -113,22 +132,10 @@ int race_view(const GameContext& context, int32_t stage) {
         const bool quit = poll_input(input);
         if (quit || input.key == kKeyEscape) break;
         const uint32_t now = clock.now_ms();
-        const int32_t o = flight.advance(now - previous, chunks);
+        draw_race_view_frame(*ctx, flight, now - previous);
         previous = now;
-
-        const ViewCamera cam = race_view_camera(ctx->road, o, flight.t);
-        r.rotation = cam.rotation;
-        r.translation = cam.translation;
-        ctx->camera_x = cam.x;
-        ctx->camera_z = cam.z;
-        ctx->camera_chunk = o;
-        view_visibility(*ctx, cam.x, cam.z, o);
-
-        begin_3d_frame();
-        update_and_draw_objects(*ctx);
-        finish_frame();
     }
-    r.textures.release_all();
+    ctx->renderer.textures.release_all();
     return 0;
 }
 

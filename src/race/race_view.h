@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "race/race.h"
 #include "race/render.h"
 #include "race/weg.h"
 #include "xvga/game_context.h"
@@ -28,6 +30,13 @@ ViewCamera race_view_camera(const Road& road, int32_t o, float t);
 
 // Half the side of the square around the camera in which objects are drawn.
 inline constexpr int32_t kRaceViewReach = 4000;
+
+// Set-up of the race view's world for a stage (archive, pools, textures, road, the
+// "race view: ..." line, scenery textures, sky, the stage's scenery). Null when it cannot start
+// (the reason printed); a missing texture or model is fatal.
+std::unique_ptr<RaceContext> open_race_view(const GameContext& context, int32_t stage);
+// One frame: the flight advanced by elapsed_ms, camera, visibility, objects and road.
+void draw_race_view_frame(RaceContext& ctx, Flight& flight, uint32_t elapsed_ms);
 
 // Runs the race view of stage index `stage`; 0 after a normal end, 1 when it did not start.
 int race_view(const GameContext& context, int32_t stage);

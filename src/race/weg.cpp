@@ -48,15 +48,7 @@ Vec3 normalize(const Vec3& v) {
     return {v.x / len, v.y / len, v.z / len};
 }
 
-struct Slice {
-    Vec3 p;
-    uint32_t n = 0;
-    Bytes codes;  // n codes of the first side, then n of the second
-};
-
-uint32_t code_at(const Slice& s, int side, uint32_t k) {
-    return ByteCursor::get_u32(s.codes, (static_cast<size_t>(side) * s.n + k) * 4);
-}
+using Slice = RoadSlice;
 
 void set_vertex(PoolVertex& v, const Vec3& p, const Vec3& normal, float u, float tv) {
     v.x = p.x, v.y = p.y, v.z = p.z;
@@ -174,7 +166,7 @@ Mesh build_chunk_mesh(const Pools& pools, const RoadElement& e0, const RoadEleme
         const auto& v0 = e0.verge[side];
         const auto& v1 = e1.verge[side];
         for (int32_t k = 0; k < quads; ++k) {
-            const uint32_t tile = code_at(slice, side, static_cast<uint32_t>(k)) & 63;
+            const uint32_t tile = slice.code(side, static_cast<uint32_t>(k)) & 63;
             const float* u = atlas.u[tile];
             const float* v = atlas.v[tile];
             const size_t a = static_cast<size_t>(k), b = a + 1;
@@ -264,36 +256,62 @@ const TileAtlas& tile_atlas() {
     return atlas;
 }
 
-bool build_road(Road& road, Pools& pools, Bytes file, std::string_view name, int32_t road_texture,
-                int32_t verge_texture) {
+uint32_t RoadSlice::code(int side, uint32_t k) const {
+    return ByteCursor::get_u32(codes, (static_cast<size_t>(side) * n + k) * 4);
+}
+
+RoadRead read_road_slices(Bytes file) {
+    RoadRead out;
     if (file.size() < 4) {
-        std::cerr << "could not open weg data " << name << "\n";
-        return false;
+        out.error = RoadReadError::kShortFile;
+        return out;
     }
-    auto reading_error = [&] {
-        std::cerr << "error reading weg data " << name << "\n";
-        return false;
-    };
     ByteCursor cur(file);
     const int32_t count = *cur.i32();
     const uint64_t n_slices = count > 0 ? static_cast<uint64_t>(count) : 0;
     // Every slice takes at least 20 bytes: a count the file cannot hold is refused before any
     // table is sized from it. A road needs two slices for its first chunk.
-    if (n_slices < 2 || n_slices > cur.left() / kSliceHeader) return reading_error();
-
-    std::vector<Slice> slices(n_slices);
-    for (Slice& s : slices) {
-        if (!cur.has(kSliceHeader)) return reading_error();
+    if (n_slices < 2 || n_slices > cur.left() / kSliceHeader) {
+        out.error = RoadReadError::kBadRecord;
+        return out;
+    }
+    out.slices.resize(n_slices);
+    for (Slice& s : out.slices) {
+        if (!cur.has(kSliceHeader)) {
+            out.slices.clear();
+            out.error = RoadReadError::kBadRecord;
+            return out;
+        }
         s.p.x = *cur.f32();
         s.p.z = *cur.f32();
         cur.skip(4);
         s.p.y = *cur.f32();
         s.n = *cur.u32();
-        if (s.n > kMaxVergeCodes) return reading_error();
-        auto codes = cur.take(static_cast<size_t>(s.n) * 8);
-        if (!codes) return reading_error();
+        std::optional<Bytes> codes;
+        if (s.n <= kMaxVergeCodes) codes = cur.take(static_cast<size_t>(s.n) * 8);
+        if (!codes) {
+            out.slices.clear();
+            out.error = RoadReadError::kBadRecord;
+            return out;
+        }
         s.codes = *codes;
     }
+    return out;
+}
+
+bool build_road(Road& road, Pools& pools, Bytes file, std::string_view name, int32_t road_texture,
+                int32_t verge_texture) {
+    RoadRead read = read_road_slices(file);
+    if (read.error == RoadReadError::kShortFile) {
+        std::cerr << "could not open weg data " << name << "\n";
+        return false;
+    }
+    if (read.error != RoadReadError::kNone) {
+        std::cerr << "error reading weg data " << name << "\n";
+        return false;
+    }
+    const std::vector<Slice>& slices = read.slices;
+    const size_t n_slices = slices.size();
 
     // Pass 1: centre vertices and the elements and chunks between them. An element's verge
     // lists take the code count of the slice after it; the last slice gets an element too

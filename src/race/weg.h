@@ -83,6 +83,22 @@ struct Road {
     int32_t angle(int32_t chunk) const { return elements[static_cast<size_t>(chunk)].angle; }
 };
 
+// One slice record of a road file: centre point, code count n and the 2 n verge codes.
+struct RoadSlice {
+    Vec3 p;
+    uint32_t n = 0;
+    Bytes codes;  // n codes of the first side, then n of the second, 32 bits each
+    uint32_t code(int side, uint32_t k) const;
+};
+enum class RoadReadError { kNone, kShortFile, kBadRecord };
+struct RoadRead {
+    std::vector<RoadSlice> slices;
+    RoadReadError error = RoadReadError::kNone;
+};
+// Reads the slice records (views into `file`). The count is checked against the file's size
+// before anything is sized from it; fewer than two slices make no road.
+RoadRead read_road_slices(Bytes file);
+
 // Builds the road from a road file's bytes into `road` (vertices from the pool). On bad data it
 // prints "could not open weg data {name}" or "error reading weg data {name}" and returns false;
 // a slice with fewer than 4 codes is fatal "weg: illegal side length {n/2}".

@@ -8,6 +8,7 @@
 namespace z8 {
 
 inline constexpr int kRacerCount = 5;
+inline constexpr int kStageCount = 6;  // stages of a championship
 
 struct RaceInfo {
     uint8_t race_done = 0;  // GAME/RACE_KLAAR: 1 for a race driven to the end
