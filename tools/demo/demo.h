@@ -20,11 +20,11 @@ struct DemoSprite {
 };
 
 struct DemoDisc {
-    std::vector<NamedFile> root;          // loose files of the CD's root (movies, J8MENU.DAT, ...)
-    std::vector<NamedFile> menu_files;    // J8MRCS: the menus' pictures and sounds
-    std::vector<DemoSprite> menu_sprites; // J8MRC, numbered from 1 by the screen
-    std::vector<NamedFile> race_files;    // RCS: the race's models, textures, pictures and sounds
-    std::vector<DemoSprite> race_sprites; // GAMESPR: the dashboard's sprites
+    std::vector<NamedFile> root;           // loose files of the CD's root (movies, J8MENU.DAT, ...)
+    std::vector<NamedFile> menu_files;     // J8MRCS: the menus' pictures and sounds
+    std::vector<DemoSprite> menu_sprites;  // J8MRC, numbered from 1 by the screen
+    std::vector<NamedFile> race_files;     // RCS: the race's models, textures, pictures and sounds
+    std::vector<DemoSprite> race_sprites;  // GAMESPR: the dashboard's sprites
 
     void add_root(std::string name, std::vector<uint8_t> data) {
         root.push_back({std::move(name), std::move(data)});

@@ -139,11 +139,11 @@ std::vector<DemoSprite> dashboard_sprites() {
     // Clock and money panels with their labels; the digits are drawn over them.
     {
         Canvas cv = panel(206, 26, rc::kBlue);
-        draw_label(cv, 6, 6, "TIJD", 2, c(rc::kGrey, 31));
+        draw_label(cv, 3, 6, "TIJD", 2, c(rc::kGrey, 31));
         for (int x : {113 - 16, 170 - 16}) draw_label_centred(cv, x, 13, ":", 2, c(rc::kGrey, 31));
         s[21] = to_sprite(cv);
         Canvas money = panel(134, 26, rc::kGreen);
-        draw_label(money, 6, 6, "GELD", 2, c(rc::kGrey, 31));
+        draw_label(money, 3, 6, "GELD", 2, c(rc::kGrey, 31));
         s[326] = to_sprite(money);
         Canvas pos = panel(124, 44, rc::kRed);
         draw_label(pos, 8, 16, "POS", 2, c(rc::kGrey, 31));

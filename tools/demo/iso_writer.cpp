@@ -41,7 +41,8 @@ struct Entry {
     std::function<void(std::ostream&)> write;
 };
 
-std::vector<uint8_t> dir_record(uint32_t extent, uint32_t size, uint8_t flags, const std::string& id) {
+std::vector<uint8_t> dir_record(uint32_t extent, uint32_t size, uint8_t flags,
+                                const std::string& id) {
     size_t len = 33 + id.size();
     if (len % 2) ++len;
     std::vector<uint8_t> r(len, 0);
@@ -76,7 +77,8 @@ void write_image(std::vector<Entry> entries, const std::string& volume_id, std::
     uint32_t next = root_lba + root_sectors;
     std::vector<uint32_t> extents;
     for (auto& e : entries) {
-        if (e.size > 0xFFFFFFFFull) throw std::runtime_error("file too large for ISO 9660: " + e.id);
+        if (e.size > 0xFFFFFFFFull)
+            throw std::runtime_error("file too large for ISO 9660: " + e.id);
         extents.push_back(e.size ? next : 0);
         next += static_cast<uint32_t>((e.size + kSector - 1) / kSector);
     }
@@ -96,7 +98,8 @@ void write_image(std::vector<Entry> entries, const std::string& volume_id, std::
     both32(pvd + 132, 10);  // path table: the root alone
     pvd[140] = 18;          // L path table at sector 18 (little-endian)
     uint32_t m = 19;        // M path table at sector 19 (big-endian)
-    pvd[148] = m >> 24, pvd[149] = (m >> 16) & 0xFF, pvd[150] = (m >> 8) & 0xFF, pvd[151] = m & 0xFF;
+    pvd[148] = m >> 24, pvd[149] = (m >> 16) & 0xFF, pvd[150] = (m >> 8) & 0xFF,
+    pvd[151] = m & 0xFF;
     auto root = dir_record(root_lba, root_sectors * kSector, 2, std::string(1, '\0'));
     std::memcpy(pvd + 156, root.data(), 34);
     text_field(pvd + 190, 128, "");
@@ -129,7 +132,8 @@ void write_image(std::vector<Entry> entries, const std::string& volume_id, std::
     for (size_t i = 0; i < entries.size(); ++i)
         put(dir_record(extents[i], static_cast<uint32_t>(entries[i].size), 0, entries[i].id));
 
-    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    out.write(reinterpret_cast<const char*>(head.data()),
+              static_cast<std::streamsize>(head.size()));
     static const char zeros[kSector] = {};
     for (auto& e : entries) {
         if (!e.size) continue;

@@ -13,9 +13,9 @@ namespace z8::demo {
 // Palette indices of the shared menu palette.
 namespace colour {
 inline constexpr uint8_t kBlack = 0;
-inline constexpr uint8_t kWhite = 31;     // end of the grey ramp
+inline constexpr uint8_t kWhite = 31;  // end of the grey ramp
 inline constexpr uint8_t kGrey = 16;
-inline constexpr uint8_t kBlue = 32;      // 32 ramp entries, dark to light
+inline constexpr uint8_t kBlue = 32;  // 32 ramp entries, dark to light
 inline constexpr uint8_t kRed = 64;
 inline constexpr uint8_t kGreen = 96;
 inline constexpr uint8_t kYellow = 128;

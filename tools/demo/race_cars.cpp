@@ -37,9 +37,10 @@ void wheels(ModelBuilder& b, float half_w, std::initializer_list<float> zs, floa
 
 // Body: a box with the side picture, front and rear pictures, the bonnet on top.
 void body(ModelBuilder& b, float x0, float x1, float y0, float y1, float z0, float z1) {
-    b.panel({x1, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x1, y1, z0}, kSide);  // right, rear to front
-    b.panel({x0, y0, z1}, {x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1},
-            {kSide.u1, kSide.v0, kSide.u0, kSide.v1});  // left, mirrored so the nose matches
+    b.panel({x1, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x1, y1, z0}, kSide);  // right
+    // The left side shows the picture unmirrored: the side picture is symmetric but for its
+    // lettering, which so reads right on both sides.
+    b.panel({x0, y0, z1}, {x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}, kSide);
     b.panel({x1, y0, z1}, {x0, y0, z1}, {x0, y1, z1}, {x1, y1, z1}, kFront);
     b.panel({x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0}, kRear);
     b.quad({Vec3{x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}},

@@ -118,8 +118,9 @@ class StageBuilder {
     std::vector<int> town_;               // per chunk
     std::vector<std::vector<uint32_t>> side1_, side2_;
     std::vector<SceneryRecord> records_;
+    // A placed object's ground rectangle: centre, the direction of its model's x axis, half sizes.
     struct Placed {
-        float x, z, r;
+        float x, z, ux, uz, hx, hz;
     };
     std::vector<Placed> placed_;
 
@@ -238,15 +239,28 @@ class StageBuilder {
             const float t =
                 std::clamp(((x - a.x) * dx + (z - a.z) * dz) / (dx * dx + dz * dz), 0.0f, 1.0f);
             const float ex = a.x + t * dx - x, ez = a.z + t * dz - z;
-            if (ex * ex + ez * ez < (130 + r) * (130 + r)) return false;
+            if (ex * ex + ez * ez < (124 + r) * (124 + r)) return false;
         }
         return true;
     }
 
-    bool clear_of_objects(float x, float z, float r) const {
-        for (const Placed& p : placed_)
-            if ((p.x - x) * (p.x - x) + (p.z - z) * (p.z - z) < (p.r + r) * (p.r + r) * 0.6f)
-                return false;
+    static bool overlap(const Placed& a, const Placed& b) {
+        // Separating axes of two rectangles in the ground plane, with a little room between them.
+        const float dx = b.x - a.x, dz = b.z - a.z;
+        const float axes[4][2] = {{a.ux, a.uz}, {-a.uz, a.ux}, {b.ux, b.uz}, {-b.uz, b.ux}};
+        for (const auto& ax : axes) {
+            auto reach = [&](const Placed& p) {
+                return p.hx * std::abs(p.ux * ax[0] + p.uz * ax[1]) +
+                       p.hz * std::abs(-p.uz * ax[0] + p.ux * ax[1]);
+            };
+            if (std::abs(dx * ax[0] + dz * ax[1]) > reach(a) + reach(b) + 4) return false;
+        }
+        return true;
+    }
+
+    bool clear_of_objects(const Placed& p) const {
+        for (const Placed& q : placed_)
+            if (overlap(p, q)) return false;
         return true;
     }
 
@@ -285,13 +299,15 @@ class StageBuilder {
         const double sign = near ? -1 : 1;
         const float x = static_cast<float>(p.x + sign * offset * wx),
                     z = static_cast<float>(p.z + sign * offset * wz);
-        // Facing 1 turns the model's x across the road, facing 0 its z.
+        // Facing 1 turns the model's x across the road, facing 0 along it.
         const float across = facing == 1 ? half_x_[kind] : half_z_[kind];
-        const float round =
-            std::sqrt(half_x_[kind] * half_x_[kind] + half_z_[kind] * half_z_[kind]);
+        const float ux = static_cast<float>(facing == 1 ? lx : std::cos(a));
+        const float uz = static_cast<float>(facing == 1 ? lz : std::sin(a));
+        const Placed box{x, z, ux, uz, half_x_[kind], half_z_[kind]};
+        const float round = std::max(half_x_[kind], half_z_[kind]);
         if (x < round + 100 || z < round + 100) return false;
-        if (!clear_of_road(x, z, across, chunk) || !clear_of_objects(x, z, round)) return false;
-        placed_.push_back({x, z, round});
+        if (!clear_of_road(x, z, across, chunk) || !clear_of_objects(box)) return false;
+        placed_.push_back(box);
         records_.push_back({chunk, facing, placement, kind, static_cast<float>(c)});
         return true;
     }
@@ -299,7 +315,17 @@ class StageBuilder {
     // Something that stands on the road itself, square across it (bridges, viaducts).
     void over_road(int kind, int chunk) {
         records_.push_back({chunk, 1, 0, kind, 0});
-        placed_.push_back({pos_[chunk].x, pos_[chunk].z, 150});
+        const Vec3 p = pos_[chunk], q = pos_[chunk + 1];
+        const double a = std::atan2(q.z - p.z, q.x - p.x);
+        placed_.push_back({p.x, p.z, static_cast<float>(std::sin(a)),
+                           static_cast<float>(-std::cos(a)), half_x_[kind], half_z_[kind]});
+    }
+
+    // The first chunk from `from` on where `kind` fits.
+    bool first_fit(int kind, int from, int to, int side, float d, int facing) {
+        for (int c = from; c < to; ++c)
+            if (beside(kind, c, side, d, facing)) return true;
+        return false;
     }
 
     int pick(std::initializer_list<int> kinds) {
@@ -324,7 +350,7 @@ class StageBuilder {
                 break;
             case Theme::Polder:
                 for (int c = first; c < last; ++c) {
-                    if (c % 7 == 3) beside(kMill, c, side(), 380 + rng_(150), 0);
+                    if (c % 9 == 3) beside(kMill, c, side(), 380 + rng_(150), 0);
                     if (c % 5 == 1) beside(kTrees, c, side(), 220 + rng_(250), 0);
                     if (c % 9 == 0) beside(kHouse, c, side(), 230 + rng_(120), 0);
                     if (c % 4 == 2) {
@@ -345,42 +371,46 @@ class StageBuilder {
                     if (c % 6 == 2) beside(kMill, c, side(), 420 + rng_(100), 0);
                     if (c % 4 == 0) beside(kHouse, c, side(), 250 + rng_(150), 0);
                     if (c % 5 == 3) beside(kTrees, c, side(), 190 + rng_(60), 0);
-                    if (c % 10 == 6) beside(kBillboard, c, side(), 170, 1);
+                    if (c % 10 == 6) beside(kBillboard, c, side(), 182, 1);
                 }
                 break;
             case Theme::Town:
             case Theme::City: {
                 const Town t = kTowns[s.town];
                 if (s.chunks >= 14) over_road(kViaduct, first + s.chunks / 3);
-                beside(t.name_sign, first + 1, 1, 150, 1);
-                beside(t.name_sign, last - 2, -1, 150, 1);
+                beside(t.name_sign, first + 1, 1, 172, 1);
+                beside(t.name_sign, last - 2, -1, 172, 1);
                 beside(kSpeed50, first + 2, 1, 136, 1);
-                beside(t.skyline, mid, side(), 650, 0);
-                if (s.theme == Theme::City) beside(kArena, mid + 3, side(), 560, 0);
+                first_fit(t.skyline, mid - 2, last, side(), 650, 0);
+                if (s.theme == Theme::City) first_fit(kArena, mid, last, side(), 560, 0);
                 for (int c = first + 1; c < last - 1; ++c) {
-                    if (c % 2 == 0) beside(kLamp, c, 1, 128, 0), beside(kLamp, c, -1, 128, 0);
-                    const int big = s.theme == Theme::City
-                                        ? pick({kOffice, kTower, kFlats, kRowHouses})
-                                        : pick({kRowHouses, kHouse, kRowHouses, kFlats});
-                    if (c % 3 == 0) beside(big, c, 1, 260 + rng_(120), 0);
-                    if (c % 3 == 1) beside(big, c, -1, 260 + rng_(120), 0);
-                    if (c % 4 == 2)
-                        beside(pick({kHouse, kTrees, kOffice}), c, side(), 430 + rng_(150), 0);
-                    if (c % 7 == 5) beside(pick({kBillboard, kDirection}), c, side(), 150, 1);
+                    if (c % 2 == 0) beside(kLamp, c, 1, 127, 0), beside(kLamp, c, -1, 127, 0);
+                    // Two rows of buildings on each side, packed as they fit.
+                    for (int sd : {1, -1}) {
+                        const int front = s.theme == Theme::City
+                                              ? pick({kOffice, kFlats, kRowHouses, kOffice})
+                                              : pick({kRowHouses, kHouse, kRowHouses, kFlats});
+                        beside(front, c, sd, 230 + rng_(40), 0);
+                        const int back = s.theme == Theme::City
+                                             ? pick({kTower, kOffice, kFlats})
+                                             : pick({kHouse, kTrees, kRowHouses, kOffice});
+                        beside(back, c, sd, 420 + rng_(100), 0);
+                    }
+                    if (c % 7 == 5) beside(pick({kBillboard, kDirection}), c, side(), 182, 1);
                 }
                 break;
             }
             case Theme::Services:
-                beside(kDirection, first + 1, 1, 150, 1);
-                beside(kExit, first + 3, 1, 136, 1);
-                beside(kPetrol, mid - 1, 1, 260, 0);
-                beside(kRestaurant, mid + 3, 1, 290, 0);
-                for (int c = first; c < last; c += 2) beside(kLamp, c, 1, 128, 0);
+                beside(kDirection, first + 1, 1, 165, 1);
+                beside(kExit, first + 3, 1, 150, 1);
+                first_fit(kPetrol, mid - 3, last, 1, 260, 0);
+                first_fit(kRestaurant, mid + 2, last, 1, 290, 0);
+                for (int c = first; c < last; c += 2) beside(kLamp, c, 1, 127, 0);
                 for (int c = first; c < last; c += 3) beside(kTrees, c, -1, 200 + rng_(200), 0);
                 break;
             case Theme::River:
                 over_road(kTruss, mid);
-                beside(kDirection, first - 4, 1, 150, 1);
+                beside(kDirection, first - 4, 1, 165, 1);
                 break;
             case Theme::Arch:
                 over_road(kArchBridge, mid);
@@ -423,7 +453,7 @@ std::vector<Stretch> plan_etappe1() {
         {22, 45, 0, T::Polder},
         {14, 45, 0, T::Town, kUtrecht},
         {12, 45, 0, T::Polder},
-        {16, -40, 0, T::Tulips},
+        {18, -40, 0, T::Tulips},
         {14, -45, 0, T::Polder},
         {16, -45, 0, T::City, kUtrecht},
         {14, 0, 0, T::Polder},
@@ -440,7 +470,7 @@ std::vector<Stretch> plan_etappe2() {
         {10, 45, 60, T::Heath},  {8, 45, 0, T::Heath},    {12, 10, 0, T::Polder},
         {12, 45, 0, T::Polder},  {8, 45, 30, T::Polder},  {14, 45, 30, T::River},
         {8, 45, 0, T::Polder},   {24, -45, 0, T::Forest}, {16, -45, 0, T::Town, kDenBosch},
-        {12, -45, 0, T::Polder}, {18, 45, 0, T::Tulips},  {14, 45, 0, T::City, kDenBosch},
+        {12, -45, 0, T::Polder}, {20, 45, 0, T::Tulips},  {14, 45, 0, T::City, kDenBosch},
         {14, 0, 0, T::Polder},   {26, 0, 0, T::Finish},
     };
 }
@@ -457,18 +487,18 @@ std::vector<Stretch> plan_etappe3() {
         {8, -45, 0, T::Heath},
         {14, -45, 0, T::Forest},
         {16, -45, 0, T::City, kEindhoven},
-        {18, 45, 0, T::Polder},
+        {20, 45, 0, T::Polder},
         {14, 45, 0, T::Services},
         {10, 45, 0, T::Tulips},
         {16, 0, 40, T::Forest},
         {16, -45, 0, T::Forest},
         {10, -45, 55, T::Heath},
         {10, -45, 0, T::Heath},
-        {18, 45, 0, T::Polder},
+        {20, 45, 0, T::Polder},
         {8, 45, 30, T::Polder},
         {14, 45, 30, T::River},
         {8, 45, 0, T::Polder},
-        {16, -45, 0, T::Town, kMaastricht},
+        {20, -45, 0, T::Town, kMaastricht},
         {12, -45, 0, T::Polder},
         {16, -45, 0, T::City, kMaastricht},
         {14, 0, 0, T::Polder},

@@ -71,18 +71,26 @@ RaceAsset sky() {
             p.disc(x + k * 8 - n * 4, y + (k % 2) * 3, 5 + p.random(5) + (y - 60) / 40,
                    rc::c(rc::kGrey, 29 + p.random(3)));
     }
-    p.vgradient(0, 230, 256, 26, rc::kGreen, 12, 15);
-    // The far horizon: tree lines, a church and two windmills.
-    for (int x = 0; x < 256; ++x) {
-        const int h = 2 + ((x * 13) % 7 > 3 ? 3 : 1) + (x % 43 < 9 ? 3 : 0);
-        p.rect(x, 230 - h, 1, h, rc::c(rc::kGreen, 5));
+    // Low clouds a few degrees over the horizon, where the race's camera looks: flat bands.
+    for (int i = 0; i < 10; ++i) {
+        const int x = p.random(256), y = 190 + p.random(28), w = 14 + p.random(22);
+        for (int k = 0; k < 4; ++k)
+            for (int j = -2; j <= 2; ++j)
+                p.rect(x + k * w / 4 - w / 2 - 2 * std::abs(j), y + j,
+                       w / 2 + 4 * (2 - std::abs(j)), 1, rc::c(rc::kGrey, j < 0 ? 31 : 29));
     }
-    p.rect(60, 214, 4, 16, rc::c(rc::kGrey, 7));
-    p.line(62, 206, 62, 214, 2, rc::c(rc::kGrey, 7));
+    p.vgradient(0, 230, 256, 26, rc::kGreen, 12, 15);
+    // The far horizon, a degree or two high: tree lines, a church and two windmills.
+    for (int x = 0; x < 256; ++x) {
+        const int h = 1 + int(1.5 + std::sin(x * 0.21) + 0.7 * std::sin(x * 0.57 + 1));
+        p.rect(x, 230 - h, 1, h, c(rc::kGreen, 6));
+    }
+    p.rect(60, 223, 3, 7, c(rc::kGrey, 9));
+    p.rect(61, 218, 1, 5, c(rc::kGrey, 9));
     for (int mx : {150, 210}) {
-        p.rect(mx - 2, 220, 5, 10, rc::c(rc::kBrown, 5));
-        p.line(mx - 7, 214, mx + 7, 226, 1, rc::c(rc::kGrey, 5));
-        p.line(mx + 7, 214, mx - 7, 226, 1, rc::c(rc::kGrey, 5));
+        p.rect(mx - 1, 225, 3, 5, c(rc::kBrown, 6));
+        p.line(mx - 3, 222, mx + 3, 228, 1, c(rc::kGrey, 6));
+        p.line(mx + 3, 222, mx - 3, 228, 1, c(rc::kGrey, 6));
     }
     a.b.dome_inside(6000, -10, 8, 24, {0, 0.003f, 4, 0.997f});
     return finish_asset("sky.d3d", "sky.pcx", a);
@@ -474,17 +482,18 @@ RaceAsset gantry(const char* model, const char* texture, const std::string& text
     // Spans both carriageways (the road is 240 wide); the banner faces along the road.
     Asset a;
     Painter& p = a.p;
-    p.rect(0, 0, 256, 96, colour);
-    for (int x = 0; x < 256; x += 16)
-        for (int y : {0, 80}) p.rect(x, y + ((x / 16) % 2) * 8, 8, 8, c(rc::kGrey, 2));
-    p.text(128, 48, text, 6, c(rc::kGrey, 31), c(rc::kGrey, 2));
+    p.rect(0, 0, 256, 48, colour);
+    for (int x = 0; x < 256; x += 8)
+        for (int y : {0, 42}) p.rect(x, y + ((x / 8) % 2) * 3, 4, 3, c(rc::kGrey, 2));
+    p.text(128, 24, text, 4, c(rc::kGrey, 31), c(rc::kGrey, 2));
     for (int y = 96; y < 256; y += 16)  // chequered posts
         for (int x = 0; x < 256; x += 16)
             p.rect(x, y, 16, 16, ((x + y) / 16) % 2 ? c(rc::kGrey, 31) : c(rc::kGrey, 3));
-    const UvRect banner = R(0, 0, 256, 96), post = R(0, 96, 256, 160);
-    for (float x : {-140.f, 140.f}) a.b.box({x - 6, 0, -6}, {x + 6, 70, 6}, post, post);
-    a.b.panel({-146, 42, 0}, {146, 42, 0}, {146, 72, 0}, {-146, 72, 0}, banner, true);
-    a.b.box({-146, 72, -3}, {146, 75, 3}, post, post);
+    const UvRect banner = R(0, 0, 256, 48), post = R(0, 96, 256, 160);
+    for (float x : {-140.f, 140.f})
+        a.b.tiled_box({x - 6, 0, -6}, {x + 6, 90, 6}, post, post, 12, 12);
+    a.b.panel({-146, 50, 0}, {146, 50, 0}, {146, 90, 0}, {-146, 90, 0}, banner, true);
+    a.b.box({-146, 90, -3}, {146, 93, 3}, post, post);
     return finish_asset(model, texture, a);
 }
 
@@ -546,7 +555,7 @@ RaceAsset city_sign(const char* model, const char* texture, const std::string& n
     Painter& p = a.p;
     p.rect(0, 0, 256, 96, c(rc::kBlue, 16));
     p.frame(2, 2, 252, 92, 4, c(rc::kGrey, 31));
-    const int scale = name.size() > 9 ? 3 : 4;
+    const int scale = name.size() > 10 ? 2 : 4;
     p.text(128, 36, name, scale, c(rc::kGrey, 31));
     p.text(128, 72, "GEMEENTE", 2, c(rc::kGrey, 28));
     p.rect(0, 96, 32, 32, c(rc::kGrey, 20));

@@ -91,14 +91,14 @@ Canvas road_texture() {
     // u runs from the central reservation (left) to the road's edge (right), v along the road.
     Canvas c(128, 128, rc::c(rc::kGrey, 9));
     Painter p{c, 7};
-    p.speckle(0, 0, 128, 128, rc::kGrey, 6, 12, 45);
+    p.speckle(0, 0, 128, 128, rc::kGrey, 8, 10, 35);
     p.rect(0, 0, 6, 128, rc::c(rc::kGrey, 13));    // the strip by the barrier
     p.rect(8, 0, 4, 128, rc::c(rc::kGrey, 29));    // solid line by the reservation
     p.rect(116, 0, 4, 128, rc::c(rc::kGrey, 29));  // solid edge line
     p.rect(122, 0, 6, 128, rc::c(rc::kGrey, 13));
     for (int x : {44, 80}) p.rect(x, 0, 3, 52, rc::c(rc::kGrey, 28));  // dashed lane lines
     // Tyre tracks darken the middle of each lane.
-    for (int x : {22, 34, 58, 70, 94, 106}) p.speckle(x, 0, 4, 128, rc::kGrey, 4, 7, 40);
+    for (int x : {22, 34, 58, 70, 94, 106}) p.speckle(x, 0, 4, 128, rc::kGrey, 7, 8, 40);
     return c;
 }
 
