@@ -180,6 +180,27 @@ void add_ini(Corpus& c) {
           text_bytes("; comment\n[game]\n tijd = 0x1F \nETAPPE=-2\n\n[CONTROL]\r\nKEY_LINKS=37"));
 }
 
+// J8.INI and INFIO.INI together, split by a zero byte: the demo disc's pair, and a hand-edited
+// pair with values outside every range.
+void add_race_ini(Corpus& c) {
+    auto pair = [](const std::string& j8, const std::string& infio) {
+        Bytes b = text_bytes(j8);
+        b.push_back(0);
+        const Bytes rest = text_bytes(infio);
+        b.insert(b.end(), rest.begin(), rest.end());
+        return b;
+    };
+    const std::string infio =
+        "[GAME]\nETAPPE=2\nGELD=1500\nPOSITIE=3\nRACER_1=1\nRACER_2=2\nRACER_3=6\n"
+        "RACER_4=4\nRACER_5=5\n[CONTROL]\nBEDIENING=0\nKEY_LINKS=37\nKEY_RECHTS=39\n"
+        "KEY_GAS=38\nKEY_REM=40\n[OPTION]\nGELUID=0\nVMUZIEK=3\nVEFFECT=4\nDASHBORD=1\n";
+    c.add("fuzz_race_ini", "demo", pair(z8::demo::j8_ini_text(), infio));
+    c.add("fuzz_race_ini", "edited",
+          pair("[TWEAK]\nPOLICE0=99999\nCIVIL0=-5\nRACERHIGHSPEED=1e9\n[TRACK]\nSTART1="
+               "2147483647\n[BONUS]\nTIME=-1\n",
+               "[GAME]\nETAPPE=-7\nGELD=0\nPOSITIE=9\nRACER_1=1\n[OPTION]\nVEFFECT=32767\n"));
+}
+
 void add_saves(Corpus& c) {
     c.add("fuzz_saves", "options", z8::to_bytes(z8::kDefaultOptions));
     c.add("fuzz_saves", "controls", z8::to_bytes(z8::kDefaultControls));
@@ -200,10 +221,12 @@ void add_race_files(Corpus& c) {
         for (size_t n : {size_t{2}, size_t{6}, size_t{40}}) {
             std::vector<z8::demo::RoadSlice> slices(
                 stage.slices.begin(), stage.slices.begin() + std::min(n, stage.slices.size()));
-            c.add("fuzz_road", stage.road_name + "-" + std::to_string(n), z8::demo::write_road(slices));
+            c.add("fuzz_road", stage.road_name + "-" + std::to_string(n),
+                  z8::demo::write_road(slices));
         }
         std::vector<z8::demo::SceneryRecord> records(
-            stage.scenery.begin(), stage.scenery.begin() + std::min<size_t>(40, stage.scenery.size()));
+            stage.scenery.begin(),
+            stage.scenery.begin() + std::min<size_t>(40, stage.scenery.size()));
         c.add("fuzz_omp", stage.scenery_name, z8::demo::write_omp(records));
     }
     int added = 0;
@@ -230,6 +253,7 @@ int main(int argc, char** argv) {
         add_sounds(corpus);
         add_ini(corpus);
         add_saves(corpus);
+        add_race_ini(corpus);
         add_race_files(corpus);
         std::printf("%d seeds written to %s\n", corpus.count(), argv[1]);
     } catch (const std::exception& e) {

@@ -43,7 +43,6 @@ constexpr int kCascadeAnims[6] = {26, 27, 28, 30, 29, 31};
 constexpr int kCascadeY[6] = {124, 176, 228, 278, 331, 382};
 constexpr int kCascadeSteps = 12;
 constexpr int kCascadeLastFrame = 7;
-constexpr uint32_t kCascadeStepMs = 33;
 
 constexpr int kStageAnim = 38;
 constexpr int kStageX = 349, kStageY = 245;
