@@ -146,8 +146,10 @@ class Championship : public test::GameRun {
 };
 
 TEST_F(Championship, SixFakeRacesEndWithTheSlotFreeAndThePlayerInTheBestTimes) {
-    seed_player("Eva", kDefaultOptions, kDefaultControls);
-    auto script = to_main_menu();
+    // A first start: the logo, then the start screen asks for the new player's name.
+    std::vector<std::string> script = {"wait 1500", "key escape", "wait 1500",
+                                       "key space", "wait 3500",  "text Eva",
+                                       "wait 200",  "key enter",  "wait 3000"};
     for (int stage = 1; stage <= 6; ++stage) {
         const std::string k = std::to_string(stage);
         if (stage < 6) {
