@@ -50,12 +50,13 @@ mkdir -p "$work/save" "$work/home"
 
 args=(--data "$work/demo" --save "$work/save" --race 1)
 if [ "$escape_after" -gt 0 ]; then
-  # Escape counts only while racing; the extra presses a second apart cover a slow start, and
-  # those that land in the next race's set-up and countdown do nothing.
+  # Escape counts only while racing; three more presses a second apart cover a slow start.
+  # Those that come after the race ended land in the next one's set-up, intro or countdown
+  # (five seconds at least), where they do nothing.
   n=$(( races > 0 ? races : 1000 ))
   for ((i = 0; i < n; i++)); do
     printf 'wait %d\nkey escape\n' $((escape_after * 1000))
-    for ((k = 0; k < 5; k++)); do printf 'wait 1000\nkey escape\n'; done
+    for ((k = 0; k < 3; k++)); do printf 'wait 1000\nkey escape\n'; done
   done > "$work/script.txt"
   args+=(--script "$work/script.txt")
 fi
@@ -69,7 +70,7 @@ HOME=$work/home J8_AUTOPILOT=fast J8_RACE_REPEAT=$repeat SDL_AUDIODRIVER=disk \
   sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "$game" "${args[@]}" \
   > "$work/stdout.txt" 2> "$work/stderr.txt" &
 runner=$!
-for ((i = 0; i < 100 && ! -s "$work/pid"; i++)); do sleep 0.1; done
+for ((i = 0; i < 100; i++)); do [ -s "$work/pid" ] && break; sleep 0.1; done
 pid=$(cat "$work/pid" 2>/dev/null || true)
 [ -n "$pid" ] || { echo "soak: the game did not start" >&2; cat "$work/stderr.txt" >&2; exit 1; }
 
