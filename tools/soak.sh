@@ -77,22 +77,33 @@ pid=$(cat "$work/pid" 2>/dev/null || true)
 deadline=$(( $(date +%s) + minutes * 60 ))
 seen=0
 last=$start
+rss="?"
+hwm="?"
+# The memory of the game now; after it has exited, the last sample taken.
+sample() {
+  local r h
+  r=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+  h=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+  [ -n "$r" ] && rss=$r
+  [ -n "$h" ] && hwm=$h
+  return 0
+}
 report() {
-  local n lines now rss hwm
+  local n now
   n=$(wc -l < "$work/stdout.txt")
   while [ "$seen" -lt "$n" ]; do
     seen=$((seen + 1))
     now=$(date +%s.%N)
-    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo "?")
-    hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo "?")
+    sample
     printf 'race %d: %.1f s, VmRSS %s kB, VmHWM %s kB: %s\n' "$seen" \
-      "$(awk "BEGIN {print $now - $last}")" "${rss:-?}" "${hwm:-?}" "$(sed -n "${seen}p" "$work/stdout.txt")"
+      "$(awk "BEGIN {print $now - $last}")" "$rss" "$hwm" "$(sed -n "${seen}p" "$work/stdout.txt")"
     last=$now
   done
 }
 stopped=0
 while kill -0 "$runner" 2>/dev/null; do
   report
+  sample
   if [ "$(date +%s)" -ge "$deadline" ] && [ "$stopped" -eq 0 ]; then
     echo "soak: $minutes minutes passed, closing the game"
     kill -TERM "$pid" 2>/dev/null || true
