@@ -238,6 +238,16 @@ void add_race_files(Corpus& c) {
     }
 }
 
+// Race recordings: a short race with every flag, and one steered by a wheel.
+void add_recordings(Corpus& c) {
+    c.add("fuzz_recording", "keys",
+          text_bytes("z8avire race recording 1\nseed 4242\nstage 0\nautopilot fast\n90 -\n"
+                     "120 a\n6 al\n3 ar5\n12 b\n1 ep\n1 c12hq\nend 00f1e2d3c4b5a697\n"));
+    c.add("fuzz_recording", "wheel",
+          text_bytes("z8avire race recording 1\r\nseed 7\r\nstage 5\r\n40 - w14\r\n"
+                     "30 a w0\r\n30 a w28\r\n2 e\r\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,6 +265,7 @@ int main(int argc, char** argv) {
         add_saves(corpus);
         add_race_ini(corpus);
         add_race_files(corpus);
+        add_recordings(corpus);
         std::printf("%d seeds written to %s\n", corpus.count(), argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkseeds: %s\n", e.what());

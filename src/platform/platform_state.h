@@ -37,6 +37,7 @@ struct Platform {
     SDL_Window* window = nullptr;  // null: no window (not started, headless, shut down)
     SDL_GLContext context = nullptr;
     bool joysticks = false;
+    SDL_Joystick* virtual_stick = nullptr;  // the tests' made-up stick, opened while attached
     unsigned screen_texture = 0;
     std::vector<uint32_t> rgba;  // 640 x 480 RGBA staging buffer
     ScriptState script;
@@ -59,5 +60,10 @@ ScriptState read_script(const std::string& path);
 void finish_frame_locked(Platform& p);
 
 void toggle_fullscreen(Platform& p);
+
+// The virtual stick of sys.h on the locked platform.
+bool attach_virtual_stick(Platform& p);
+void move_virtual_stick(Platform& p, int16_t x, int16_t y);
+void detach_virtual_stick(Platform& p);
 
 }  // namespace z8

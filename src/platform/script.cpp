@@ -2,6 +2,7 @@
 // pushed into SDL's queue so that they take the same path as real input.
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -230,6 +231,15 @@ void run_script_step(Platform& p, std::vector<std::string>& shots) {
             SDL_Event e{};
             e.type = SDL_QUIT;
             push(e);
+        } else if (command == "stick") {
+            auto w = words(arg);
+            auto axis = [&](size_t k) {
+                const int32_t v = k < w.size() ? parse_signed(w[k]) : 0;
+                return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+            };
+            move_virtual_stick(p, axis(0), axis(1));
+        } else if (command == "unplug") {
+            detach_virtual_stick(p);
         } else if (command == "click" || command == "press" || command == "release" ||
                    command == "move") {
             auto w = words(arg);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gl.h"
@@ -53,6 +54,7 @@ void set_attribute(SDL_GLattr attr, int value, const char* name) {
 
 // Undoes a half-done start so that a later platform_init starts from scratch.
 void release(Platform& p) {
+    detach_virtual_stick(p);
     if (p.context) SDL_GL_DeleteContext(p.context);
     if (p.window) SDL_DestroyWindow(p.window);
     p = Platform{};
@@ -209,6 +211,8 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
         return fail(error);
     }
     p->joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    if (const char* v = std::getenv("Z8_VIRTUAL_JOYSTICK"); v && std::strcmp(v, "1") == 0)
+        attach_virtual_stick(*p);
     p->rgba.assign(static_cast<size_t>(kScreenW) * kScreenH, 0);
     return std::nullopt;
 }

@@ -82,6 +82,15 @@ std::shared_ptr<SdlHandle> sdl_handle();
 // True when the joystick subsystem started (and a window exists).
 bool joysticks_available();
 
+// A made-up joystick for tests (SDL's virtual joystick: two axes, four buttons), attached as
+// SDL's next joystick. With Z8_VIRTUAL_JOYSTICK=1 one is attached when the window opens, so
+// that the race finds it at its set-up; the script's "stick X Y" and "unplug" move and remove
+// it. Moving a removed stick plugs it in again. Only joystick events are made up: the joystick
+// back end reads it as it reads a real pad.
+bool attach_virtual_joystick();
+void move_virtual_joystick(int16_t x, int16_t y);  // SDL axis values, centre 0
+void detach_virtual_joystick();
+
 // ---- Events and input --------------------------------------------------------------------
 
 // Key codes of InputSnapshot::key besides ASCII 1..127.
@@ -146,6 +155,9 @@ void set_glshot_writer(RgbImageWriter writer);
 //   shot FILE        write the indexed screen as PNG (the screenshot handler)
 //   glshot FILE      write the window's picture as PNG at the next finished frame
 //   quit             close the window
+//   stick X Y        move the virtual joystick's axes to X and Y (-32768..32767), plugging it in
+//                    when it is not attached
+//   unplug           remove the virtual joystick
 // NAME: up, down, left, right, enter, space, tab, escape, backspace, f1..f12, or a word whose
 // first character is the key (a, 1, ...). Unknown commands and names are ignored.
 void load_script(const std::string& path);

@@ -18,10 +18,12 @@
 #include "race/pion.h"
 #include "race/player.h"
 #include "race/race.h"
+#include "race/replay.h"
 #include "race/sndfx.h"
 #include "race/statobj.h"
 #include "res/archive.h"
 #include "res/pcx.h"
+#include "xvga/fileio.h"
 #include "xvga/inifile.h"
 #include "xvga/sound.h"
 
@@ -277,8 +279,9 @@ std::optional<std::string> setup_race(RaceContext& ctx, RaceInfo& info, bool gra
     return std::nullopt;
 }
 
-void race_tick(RaceContext& ctx, const RaceKeys& keys, bool draw) {
+void race_tick(RaceContext& ctx, const RaceKeys& live_keys, bool draw) {
     RaceStatus& s = ctx.status;
+    const RaceKeys keys = ctx.tape.begin_tick(live_keys);
     update_cars(ctx);
     if (draw) {
         begin_3d_frame();
@@ -352,6 +355,16 @@ int start_race(GameContext& game) {
     if (sound) reset_sound(kRaceVoices, rcs);
     auto ctx = std::make_unique<RaceContext>(game.data_dir, rcs);
     int result = 0;
+    // Z8_RACE_RECORD=FILE: the race's input tick by tick into FILE (see race/replay.h).
+    const char* record_path = std::getenv("Z8_RACE_RECORD");
+    RaceRecording recording;
+    recording.seed = ctx->random.state();
+    recording.stage = game.race_info.stage;
+    if (const char* a = std::getenv("J8_AUTOPILOT")) {
+        const std::string_view v = a;  // what it means, as one word
+        recording.autopilot = v == "fast" || v == "nofuel" ? v : "on";
+    }
+    if (record_path && *record_path) ctx->tape.record();
     if (auto refused = setup_race(*ctx, game.race_info, true, std::getenv("J8_AUTOPILOT"))) {
         if (!refused->empty()) std::fprintf(stderr, "%s\n", refused->c_str());
         result = 1;
@@ -368,6 +381,14 @@ int start_race(GameContext& game) {
             race_tick(*ctx, read_keys(in), true);
             const uint32_t wait = ctx->pacer.after_tick(game_clock().now_ms());
             if (wait > 0) game_clock().sleep_ms(wait);
+        }
+        if (record_path && *record_path) {
+            recording.ticks = ctx->tape.ticks();
+            recording.final_hash = race_hash(*ctx);
+            const std::string text = format_recording(recording);
+            if (!write_file_at(record_path,
+                               {reinterpret_cast<const uint8_t*>(text.data()), text.size()}))
+                std::fprintf(stderr, "cannot write the race recording %s\n", record_path);
         }
         write_result(*ctx, game.race_info);
         set_sprite_set(game.menu_sprites);

@@ -32,7 +32,8 @@ DriveInput read_input(const PlayerState& p) {
         const JoystickPosition j = get_joystick_position(kJoystick, 28, 28);
         DriveInput in;
         if (!j.valid) {
-            in.analog_wheel = p.controls.steering;
+            // Pulled out: straight ahead, not the last lock for the rest of the race.
+            in.analog_wheel = kSteerStraight;
             return in;
         }
         in.analog_wheel = j.x < 1 ? 0 : j.x > 28 ? 27 : j.x;
@@ -125,8 +126,10 @@ void update_player(RaceContext& ctx) {
     }
     const int32_t old_heading = p.heading;
     if (s.controls) {
-        const DriveInput in =
-            p.autopilot.mode != Autopilot::off ? autopilot_input(ctx) : read_input(p);
+        DriveInput live;
+        if (!ctx.tape.replaying())
+            live = p.autopilot.mode != Autopilot::off ? autopilot_input(ctx) : read_input(p);
+        const DriveInput in = ctx.tape.drive(live);
         steer(p.controls, in);
         p.heading += turn_step(p.controls, p.heading);
         const int32_t old_gear = throttle(p.controls, in.accelerate, in.brake);

@@ -20,6 +20,7 @@
 #include "race/player.h"
 #include "race/race_state.h"
 #include "race/render.h"
+#include "race/replay.h"
 #include "race/settings.h"
 #include "race/sndfx.h"
 #include "race/weg.h"
@@ -152,6 +153,7 @@ struct RaceContext {
     RaceSound sound;
     std::shared_ptr<const SpriteArchive> sprites;  // GAMESPR
     FramePacer pacer;
+    InputTape tape;  // records or replays the race's input
 };
 
 // The object pools (their fatal names "objects", "anims", "frames", "vertices", "triangles").

@@ -48,6 +48,9 @@ JoystickReading read(JoystickState& js, int i) {
     if (i < 0 || i >= kJoystickCount || !joysticks_available()) return r;
     SDL_JoystickUpdate();
     SDL_Joystick*& joy = js.open[static_cast<size_t>(i)];
+    // A pad pulled out (SDL_JOYDEVICEREMOVED) leaves its handle valid but detached until it is
+    // closed, which happens here at the next reading; one plugged in (SDL_JOYDEVICEADDED) is
+    // opened by its index. The events themselves need no handling.
     if (joy && !SDL_JoystickGetAttached(joy)) {
         SDL_JoystickClose(joy);
         joy = nullptr;

@@ -127,5 +127,24 @@ TEST_F(Controls, CancelRestoresTheSavedDeviceWhichOkReplacesByTheKeyboardWithout
     check_saved(0, {37, 39, 38, 40});
 }
 
+// A pad pulled out and plugged in again while the menus run, also on the controls screen,
+// crashes nothing; the joypad chosen while one was there at the start is kept.
+TEST_F(Controls, APadComingAndGoingWhileTheMenusRun) {
+    ControlsRecord joypad = kSeed;
+    joypad.control_device = 1;
+    seed_player("Cas", kDefaultOptions, joypad);
+    auto script = to_main_menu();
+    append(script,
+           {"unplug", "wait 500", "stick 0 -32768", "wait 500", "key alt+b", "wait 2500", "unplug",
+            "wait 500", "stick 32767 0", "wait 500", "unplug", "key alt+o", "wait 2500"});
+    for (const auto& line : end_game()) script.push_back(line);
+    struct VirtualPad {  // the game attaches a virtual pad at its start
+        VirtualPad() { setenv("Z8_VIRTUAL_JOYSTICK", "1", 1); }
+        ~VirtualPad() { unsetenv("Z8_VIRTUAL_JOYSTICK"); }
+    } pad;
+    run_game(script);
+    check_saved(1, {37, 39, 38, 40});
+}
+
 }  // namespace
 }  // namespace z8

@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
 
 #include "demo/demo.h"
+#include "race/replay.h"
 #include "support/temp_dir.h"
 
 namespace z8 {
@@ -88,6 +90,60 @@ TEST_F(DirectRace, EscapeEndsEachOfThreeRacesUnfinished) {
     EXPECT_EQ(ini_value(r.infio, "RACE_KLAAR"), 0);
     EXPECT_EQ(ini_value(r.infio, "EINDE_DOOR"), 0);
     EXPECT_EQ(ini_value(r.infio, "ETAPPE"), 1);
+}
+
+// A virtual pad (Z8_VIRTUAL_JOYSTICK, moved by the script) drives the race in the joypad and
+// the steering wheel methods, is pulled out and plugged in again; the race's recording
+// (Z8_RACE_RECORD) shows what the race read from it, in that order.
+TEST_F(DirectRace, AVirtualJoystickDrivesInBothMethodsAndMayBePulledOut) {
+    for (int32_t device : {1, 2}) {
+        SCOPED_TRACE(device == 1 ? "joypad" : "steering wheel");
+        // BEDIEN.J8R: the device, two reserved words, the six keys (arrows, space, Enter).
+        const int32_t controls[9] = {device, 0, 1, 37, 39, 38, 40, 32, 13};
+        std::vector<uint8_t> bytes;
+        for (int32_t v : controls)
+            for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
+        test::write_bytes(home_ / "save" / "BEDIEN.J8R", bytes);
+        test::write_file(home_ / "script.txt",
+                         "wait 9000\nstick 0 -32768\nwait 1500\nstick -32768 -32768\n"
+                         "wait 1000\nunplug\nwait 700\nstick 32767 0\nwait 700\nkey escape\n");
+        const auto recording = home_ / "race.txt";
+        const Result r =
+            run_race(home_, "--script '" + (home_ / "script.txt").string() + "' --race 1",
+                     "Z8_VIRTUAL_JOYSTICK=1 Z8_RACE_RECORD='" + recording.string() + "'");
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "race: finished 0, position 6, time 0 s\n");
+        const std::string text = read_all(recording);
+        const RecordingRead read =
+            parse_recording({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        ASSERT_TRUE(read.recording) << read.error;
+        const std::vector<TickInput>& ticks = read.recording->ticks;
+        ASSERT_FALSE(ticks.empty());
+        EXPECT_TRUE(ticks.back().keys.escape);
+
+        // The wheel's position or the pad's keys: full left, straight, full right.
+        auto left = [&](const DriveInput& d) {
+            return device == 2 ? d.analog_wheel == 0 : d.left && !d.right;
+        };
+        auto straight = [&](const DriveInput& d) {
+            return device == 2 ? d.analog_wheel == kSteerStraight : !d.left && !d.right;
+        };
+        auto right = [&](const DriveInput& d) {
+            return device == 2 ? d.analog_wheel == 28 : d.right && !d.left;
+        };
+        using Check = std::function<bool(const DriveInput&)>;
+        const Check phases[] = {
+            [&](const DriveInput& d) { return d.accelerate && straight(d); },
+            [&](const DriveInput& d) { return d.accelerate && left(d); },
+            [&](const DriveInput& d) { return !d.accelerate && straight(d); },  // pulled out
+            [&](const DriveInput& d) { return !d.accelerate && right(d); },     // back in
+        };
+        size_t at = 0;
+        for (size_t k = 0; k < std::size(phases); ++k) {
+            while (at < ticks.size() && !phases[k](ticks[at].drive)) ++at;
+            EXPECT_LT(at, ticks.size()) << "phase " << k << " not found in\n" << text;
+        }
+    }
 }
 
 }  // namespace

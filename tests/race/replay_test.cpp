@@ -1,5 +1,7 @@
 // Races on the demo disc without a window, on a stepped clock with the autopilot: a replay gives
 // the same cars and state, and the race reaches its finish.
+#include "race/replay.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -107,6 +109,66 @@ TEST_F(RaceReplay, AutopilotDrivesToTheFinish) {
         EXPECT_LE(back.racer_position[k], 6);
         EXPECT_GT(back.racer_time[k], 0);
     }
+}
+
+// One recording of a whole stage, made by the autopilot and kept as text: played back, it
+// drives the race to the same result and the same final car table.
+TEST_F(RaceReplay, RecordedStageReplaysToTheSameResultAndCars) {
+    RaceRecording recorded;
+    recorded.seed = 3;  // a seed with which the autopilot reaches the finish
+    recorded.autopilot = "fast";
+    RaceInfo result;
+    {
+        clock_ = SteppedClock{0, 1000000};
+        auto ctx = start(0, recorded.seed, "fast");
+        ctx->tape.record();
+        for (int i = 0; i < 30000 && ctx->status.state != RaceState::Ended; ++i) tick(*ctx);
+        ASSERT_EQ(ctx->status.state, RaceState::Ended);
+        ASSERT_TRUE(ctx->status.finished_ok);
+        recorded.ticks = ctx->tape.ticks();
+        recorded.final_hash = race_hash(*ctx);
+        write_result(*ctx, info_);
+        result = info_;
+    }
+    const std::string text = format_recording(recorded);
+    const RecordingRead read =
+        parse_recording({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    ASSERT_TRUE(read.recording) << read.error;
+    const RaceRecording& r = *read.recording;
+
+    // The autopilot setting stays for its fuel rule; the tape gives every input.
+    constexpr size_t kEarly = 600;
+    uint64_t early_hash = 0;
+    {
+        clock_ = SteppedClock{0, 1000000};
+        auto ctx = start(static_cast<int16_t>(r.stage), r.seed, r.autopilot.c_str());
+        ctx->tape.replay(r.ticks);
+        size_t ticks = 0;
+        for (; ticks < r.ticks.size() + 10 && ctx->status.state != RaceState::Ended; ++ticks) {
+            tick(*ctx);
+            if (ticks + 1 == kEarly) early_hash = race_hash(*ctx);
+        }
+        EXPECT_EQ(ticks, r.ticks.size());
+        EXPECT_EQ(race_hash(*ctx), r.final_hash);
+        write_result(*ctx, info_);
+        EXPECT_EQ(info_, result);
+        EXPECT_EQ(info_.race_done, 1);
+    }
+    // Without the throttle of the first racing ticks the same seed gives another race.
+    std::vector<TickInput> changed = r.ticks;
+    int dropped = 0;
+    for (TickInput& t : changed) {
+        if (t.drive.accelerate && dropped < 60) {
+            t.drive.accelerate = false;
+            ++dropped;
+        }
+    }
+    ASSERT_EQ(dropped, 60);
+    clock_ = SteppedClock{0, 1000000};
+    auto ctx = start(static_cast<int16_t>(r.stage), r.seed, r.autopilot.c_str());
+    ctx->tape.replay(changed);
+    for (size_t i = 0; i < kEarly; ++i) tick(*ctx);
+    EXPECT_NE(race_hash(*ctx), early_hash);
 }
 
 TEST_F(RaceReplay, EscapeWhileRacingEndsUnfinishedAndKeepsTheMoney) {
