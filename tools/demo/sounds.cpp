@@ -151,14 +151,14 @@ Wave sweep(int rate, double seconds, double from_hz, double to_hz) {
     return w;
 }
 
-// A two-tone siren (660 and 880 Hz, half a second each, gliding over 20 ms), its frequencies
-// nudged so that the second ends on a whole cycle and the loop has no seam.
+// A two-tone siren (880 then 660 Hz, half a second each, gliding into each over 20 ms), its
+// frequencies nudged so that the second ends on a whole cycle and the loop has no seam.
 Wave siren(int rate) {
     const auto n = static_cast<size_t>(rate);
     std::vector<double> hz(n);
     for (size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / rate;
-        const double glide = std::clamp(std::min(t, std::fabs(t - 0.5)) / 0.02, 0.0, 1.0);
+        const double glide = std::min((t < 0.5 ? t : t - 0.5) / 0.02, 1.0);
         const double high = t < 0.5 ? 880 : 660, low = t < 0.5 ? 660 : 880;
         hz[i] = low + (high - low) * glide;
     }
