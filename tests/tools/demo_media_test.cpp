@@ -2,6 +2,9 @@
 // ask for loads through the sound layer, WAV files pass through unchanged, movies play whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "demo/demo.h"
 #include "demo/wav_writer.h"
 #include "res/archive.h"
@@ -88,6 +91,47 @@ TEST_F(DemoSounds, WavFilesPassThroughTheLoader) {
             }
         }
     }
+}
+
+// The samples of a mono WAV file of the demo disc as values -1..1.
+std::vector<double> wav_values(const std::vector<uint8_t>& f) {
+    const int bits = f[34];
+    std::vector<double> out;
+    for (size_t at = 12; at + 8 <= f.size();) {
+        const size_t size = f[at + 4] | f[at + 5] << 8 | f[at + 6] << 16 | size_t{f[at + 7]} << 24;
+        if (std::equal(f.begin() + at, f.begin() + at + 4, "data")) {
+            for (size_t i = at + 8; i + bits / 8 <= at + 8 + size; i += bits / 8)
+                out.push_back(bits == 8 ? (f[i] - 128) / 128.0
+                                        : static_cast<int16_t>(f[i] | f[i + 1] << 8) / 32768.0);
+            break;
+        }
+        at += 8 + size;
+    }
+    return out;
+}
+
+TEST(DemoLoops, RunOnWithoutAClick) {
+    DemoDisc disc;
+    add_sounds(disc);
+    size_t checked = 0;
+    for (const auto& file : disc.race_files) {
+        const std::string name = file.name;
+        // The looping ones: engines, trucks, the siren and the stage music.
+        if (name.starts_with("sp_") || name.starts_with("bump") || name.starts_with("gear") ||
+            name == "set.wav" || name == "go.wav" || name == "finish.wav")
+            continue;
+        const std::vector<double> v = wav_values(file.data);
+        ASSERT_GT(v.size(), 1000u) << name;
+        // The step from the last value to the first is no bigger than the steps within the
+        // sound (their 99th percentile): the wrap is heard as nothing but the sound going on.
+        std::vector<double> steps;
+        for (size_t i = 1; i < v.size(); ++i) steps.push_back(std::fabs(v[i] - v[i - 1]));
+        std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+        const double usual = steps[steps.size() * 99 / 100];
+        EXPECT_LE(std::fabs(v.front() - v.back()), usual) << name;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 13u);  // six engines and trucks, the siren, the six stage tunes
 }
 
 TEST(DemoMovies, PlayWholeWithSound) {

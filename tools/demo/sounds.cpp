@@ -77,20 +77,54 @@ Wave music(int rate, int root, int bpm, const std::array<int, 4>& chords, int st
             }
         }
     }
-    w.resize(static_cast<size_t>(bars * 4 * beat * rate));  // a whole number of bars loops cleanly
+    // A whole number of bars, with the notes that ring past the end folded onto the start, so
+    // that the loop runs on without a seam.
+    const auto length = static_cast<size_t>(bars * 4 * beat * rate);
+    for (size_t i = length; i < w.size(); ++i) w[i % length] += w[i];
+    w.resize(length);
     return w;
 }
 
-// An engine: a pulse train at `hz` with noise, a whole number of periods long so it loops.
-Wave engine(int rate, double hz, double roughness, double seconds) {
+// Scales a wave so that its loudest value is `peak`.
+Wave normalised(Wave w, double peak) {
+    double top = 0;
+    for (double v : w) top = std::max(top, std::fabs(v));
+    if (top > 0)
+        for (double& v : w) v *= peak / top;
+    return w;
+}
+
+// An engine loop: the firing frequency near `hz` with its harmonics up to `top_hz` (the race
+// plays the player's engine up to three times faster, which must stay below the output's
+// Nyquist frequency), every firing a little different in strength, and a rumble of filtered
+// noise. All of it repeats exactly after `seconds`, so the loop has no seam.
+Wave engine(int rate, double hz, double roughness, double seconds, double top_hz = 3000) {
     Lcg rng;
-    const auto periods = static_cast<int>(hz * seconds);
-    const auto n = static_cast<size_t>(periods * rate / hz);
+    const auto n = static_cast<size_t>(std::lround(seconds * rate));
+    const int cycles = std::max(1, static_cast<int>(std::lround(hz * seconds)));
+    const double cycle_len = static_cast<double>(n) / cycles;  // in samples
+    std::vector<double> strength(static_cast<size_t>(cycles));
+    for (double& a : strength) a = 1.0 + 0.3 * rng.noise();
+    const int harmonics = std::max(1, static_cast<int>(top_hz * cycle_len / rate));
+    std::vector<double> phase(static_cast<size_t>(harmonics));
+    for (double& p : phase) p = kPi * rng.noise();
+    // Noise low-passed around the loop twice, so that its end runs into its start.
+    Wave white(n), rumble(n);
+    for (double& v : white) v = rng.noise();
+    double low = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < n; ++i) rumble[i] = low += (white[i] - low) * 0.08;
     Wave w(n);
     for (size_t i = 0; i < n; ++i) {
-        const double phase = std::fmod(i * hz / rate, 1.0);
-        w[i] = (phase < 0.3 ? 0.8 : -0.3) + 0.3 * std::sin(2 * kPi * phase * 2) +
-               roughness * rng.noise();
+        const double at = static_cast<double>(i) / cycle_len;  // cycles so far
+        const auto c = static_cast<size_t>(at);
+        const double f = at - static_cast<double>(c);
+        const double next = strength[(c + 1) % strength.size()];
+        const double a = strength[c] + (next - strength[c]) * f * f * (3 - 2 * f);
+        double v = 0;
+        for (int h = 1; h <= harmonics; ++h)
+            v += std::sin(2 * kPi * h * at + phase[static_cast<size_t>(h - 1)]) / std::pow(h, 0.8);
+        w[i] = a * (v + roughness * 8 * rumble[i]);
     }
     return w;
 }
@@ -117,10 +151,27 @@ Wave sweep(int rate, double seconds, double from_hz, double to_hz) {
     return w;
 }
 
+// A two-tone siren (880 then 660 Hz, half a second each, gliding into each over 20 ms), its
+// frequencies nudged so that the second ends on a whole cycle and the loop has no seam.
 Wave siren(int rate) {
-    Wave w;
-    add_note(w, rate, 0.0, 0.5, 660, 0.7, 2, 0.1);
-    add_note(w, rate, 0.5, 0.5, 880, 0.7, 2, 0.1);
+    const auto n = static_cast<size_t>(rate);
+    std::vector<double> hz(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double glide = std::min((t < 0.5 ? t : t - 0.5) / 0.02, 1.0);
+        const double high = t < 0.5 ? 880 : 660, low = t < 0.5 ? 660 : 880;
+        hz[i] = low + (high - low) * glide;
+    }
+    double cycles = 0;
+    for (double f : hz) cycles += f / rate;
+    const double nudge = std::round(cycles) / cycles;
+    Wave w(n);
+    double at = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double p = 2 * kPi * at;
+        w[i] = std::sin(p) + std::sin(3 * p) / 4 + std::sin(5 * p) / 9;
+        at += hz[i] * nudge / rate;
+    }
     return w;
 }
 
@@ -174,8 +225,8 @@ std::vector<uint8_t> speech(const std::string& text) {
     return cache[text] = write_wav(pcm, 22050, 1);
 }
 
-std::vector<uint8_t> effect(const Wave& w, int rate, int bits = 16) {
-    return write_wav(to_pcm(w), rate, 1, bits);
+std::vector<uint8_t> effect(const Wave& w, int rate, int bits = 16, double level = 0.8) {
+    return write_wav(to_pcm(w, level), rate, 1, bits);
 }
 
 struct Tune {
@@ -261,18 +312,25 @@ void add_sounds(DemoDisc& disc) {
     for (const char* name :
          {"speed.wav", "energy.wav", "jammin.wav", "moody.wav", "disco.wav", "rock.wav"})
         disc.add_race_file(name, tunes[name]);
-    disc.add_race_file("motor.wav", effect(engine(11025, 40, 0.15, 1.0), 11025));
-    disc.add_race_file("motor1.wav", effect(engine(11025, 90, 0.1, 1.0), 11025));
-    disc.add_race_file("motor2.wav", effect(engine(11025, 70, 0.2, 1.0), 11025));
-    disc.add_race_file("truck01.wav", effect(engine(11025, 30, 0.3, 1.0), 11025));
-    disc.add_race_file("truck02.wav", effect(engine(11025, 35, 0.35, 1.0), 11025));
-    disc.add_race_file("truck06.wav", effect(engine(11025, 25, 0.4, 1.0), 11025));
-    disc.add_race_file("sirene.wav", effect(siren(22050), 22050));
+    // The player's loops full, the other cars' quieter: several of those play at once, and the
+    // ones beside the player on the grid start in the same tick and add up.
+    auto loop = [](const Wave& w, double peak) {
+        return effect(normalised(w, peak), 11025, 16, 1);
+    };
+    disc.add_race_file("motor.wav", loop(engine(11025, 40, 0.15, 1.0), 0.6));
+    disc.add_race_file("motor1.wav", loop(engine(11025, 90, 0.1, 1.0), 0.8));
+    disc.add_race_file("motor2.wav", loop(engine(11025, 70, 0.2, 1.0), 0.2));
+    disc.add_race_file("truck01.wav", loop(engine(11025, 30, 0.3, 1.0), 0.25));
+    disc.add_race_file("truck02.wav", loop(engine(11025, 35, 0.35, 1.0), 0.25));
+    disc.add_race_file("truck06.wav", loop(engine(11025, 25, 0.4, 1.0), 0.25));
+    // Knocks come in bursts (a car along the edge knocks every tick): moderate each one.
+    auto knock = [](const Wave& w) { return effect(normalised(w, 0.35), 22050, 16, 1); };
+    disc.add_race_file("sirene.wav", effect(normalised(siren(22050), 0.3), 22050, 16, 1));
     disc.add_race_file("gearup.wav", effect(sweep(22050, 0.25, 300, 700), 22050));
     disc.add_race_file("geardwn.wav", effect(sweep(22050, 0.25, 700, 300), 22050));
-    disc.add_race_file("bump.wav", effect(noise_burst(22050, 0.2, 20, 0.5, 1), 22050));
-    disc.add_race_file("bump2.wav", effect(noise_burst(22050, 0.5, 8, 0.1, 2), 22050));
-    disc.add_race_file("bump3.wav", effect(noise_burst(22050, 0.3, 12, 0.25, 3), 22050));
+    disc.add_race_file("bump.wav", knock(noise_burst(22050, 0.2, 20, 0.5, 1)));
+    disc.add_race_file("bump2.wav", knock(noise_burst(22050, 0.5, 8, 0.1, 2)));
+    disc.add_race_file("bump3.wav", knock(noise_burst(22050, 0.3, 12, 0.25, 3)));
     Wave set, go, finish;
     add_note(set, 22050, 0.0, 0.3, 440, 0.8, 1, 2.0);
     add_note(go, 22050, 0.0, 0.6, 880, 0.8, 1, 1.0);
