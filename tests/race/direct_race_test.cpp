@@ -26,12 +26,12 @@ std::string read_all(const std::filesystem::path& p) {
 
 Result run_race(const test::TempDir& home, const std::string& args, const std::string& env) {
     const auto out = home / "stdout.txt", err = home / "stderr.txt";
-    const std::string cmd = "cd '" + home.path().string() +
-                            "' && env -u J8_DATA -u J8_AUTOPILOT -u J8_CLOCK HOME='" + home.path().string() +
-                            "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env +
-                            " '" Z8AVIRE_PATH "' --data '" + (home / "demo").string() +
-                            "' --save '" + (home / "save").string() + "' " + args + " >'" +
-                            out.string() + "' 2>'" + err.string() + "'";
+    const std::string cmd =
+        "cd '" + home.path().string() + "' && env -u J8_DATA -u J8_AUTOPILOT -u J8_CLOCK HOME='" +
+        home.path().string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env +
+        " '" Z8AVIRE_PATH "' --data '" + (home / "demo").string() + "' --save '" +
+        (home / "save").string() + "' " + args + " >'" + out.string() + "' 2>'" + err.string() +
+        "'";
     const int status = std::system(cmd.c_str());
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
