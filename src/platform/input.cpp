@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
-#include "platform/clock.h"
 #include "platform/platform_state.h"
 
 namespace z8 {
@@ -125,8 +125,9 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
 }  // namespace
 
 uint32_t now_ms() {
-    // The script player and the input share the game's clock, so a script's waits follow it.
-    return game_clock().now_ms();
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
 int32_t key_code_for(int32_t sdl_keycode) {

@@ -160,5 +160,26 @@ TEST_F(CarMotion, ACarPastTheEndOfAForwardRoadComesBackAtChunk3InItsLane) {
     EXPECT_EQ(car.next_waypoint, 5);
 }
 
+TEST_F(CarMotion, FuelLastsThreeHundredChunkChangesAndTheWrongWayIsCalledOnce) {
+    RaceStatus& s = ctx_->status;
+    s.state = RaceState::Racing;
+    s.fuel = 300;
+    PlayerState& p = ctx_->player;
+    // Forward, then back and forth: every change of chunk costs fuel, whichever way.
+    for (int change = 1; change <= 300; ++change) {
+        p.chunk = change == 1 ? 51 : (change % 2 ? 51 : 50);
+        update_player(*ctx_);
+        EXPECT_EQ(p.wrong_way_played, change >= 2) << change;
+        if (change < 300) {
+            ASSERT_EQ(s.fuel, 300 - change);
+            ASSERT_EQ(s.state, RaceState::Racing) << change;
+        }
+    }
+    EXPECT_EQ(s.fuel, 0);
+    EXPECT_EQ(s.state, RaceState::OutOfFuel);
+    EXPECT_EQ(s.ended_by, kEndFuel);
+    EXPECT_FALSE(s.finished_ok);
+}
+
 }  // namespace
 }  // namespace z8
