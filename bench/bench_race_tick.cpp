@@ -2,6 +2,7 @@
 // the player in the middle of the road, without drawing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "demo/demo.h"
@@ -28,19 +29,34 @@ void BM_RaceTick(benchmark::State& state) {
         state.SkipWithError(refused->c_str());
         return;
     }
-    // Into the race, then put the player halfway along the road among the traffic.
+    // Into the race, then keep the player driving among the traffic in the middle of the road:
+    // whenever the autopilot has taken it 40 chunks on, it is put back (so the race neither
+    // finishes nor leaves the traffic behind).
     while (ctx.status.state != RaceState::Racing) race_tick(ctx, {}, false), clock.advance(33);
     const int32_t mid = ctx.road.chunk_count / 2;
-    leave_grid(ctx, 0);
-    ctx.player.x = ctx.road.centre(mid).x + 60 * ctx.road.lateral(mid).x;
-    ctx.player.z = ctx.road.centre(mid).z + 60 * ctx.road.lateral(mid).z;
-    ctx.player.chunk = ctx.player.last_chunk = ctx.cars[0].chunk = mid;
-    ctx.cars[0].x = ctx.player.x, ctx.cars[0].z = ctx.player.z;
+    auto put_back = [&ctx, mid] {
+        leave_grid(ctx, 0);
+        ctx.player.x = ctx.road.centre(mid).x + 60 * ctx.road.lateral(mid).x;
+        ctx.player.z = ctx.road.centre(mid).z + 60 * ctx.road.lateral(mid).z;
+        ctx.player.chunk = ctx.player.last_chunk = ctx.cars[0].chunk = mid;
+        ctx.cars[0].x = ctx.player.x, ctx.cars[0].z = ctx.player.z;
+        ctx.cars[0].bump_x = ctx.cars[0].bump_z = 0;
+    };
+    put_back();
+    double near = 0, partners = 0;
     for (auto _ : state) {
         race_tick(ctx, {}, false);
         clock.advance(33);
+        near += static_cast<double>(ctx.traffic.near.size());
+        partners += static_cast<double>(ctx.traffic.partners.size());
+        if (ctx.player.chunk > mid + 40 || ctx.player.chunk < mid - 40) put_back();
+        ctx.status.remaining = 600;
     }
-    state.counters["near_cars"] = static_cast<double>(ctx.traffic.near.size());
+    const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["near_cars"] = near / n;
+    state.counters["partners"] = partners / n;
+    state.counters["cars_in_use"] = static_cast<double>(
+        std::count_if(ctx.cars.begin(), ctx.cars.end(), [](const Car& c) { return c.in_use; }));
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_RaceTick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

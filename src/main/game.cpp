@@ -14,6 +14,7 @@
 #include "menu/m_start.h"
 #include "menu/mod.h"
 #include "movie/movies.h"
+#include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/sys.h"
 #include "race/mod.h"
@@ -139,6 +140,7 @@ void apply_fake_result(RaceInfo& info, int32_t position) {
 }
 
 int run(const std::vector<std::string>& args) {
+    install_clock_from_environment(std::getenv("J8_CLOCK"));
     const char* j8_data = std::getenv("J8_DATA");
     auto parsed =
         parse_command_line(args, j8_data ? std::optional<std::string>(j8_data) : std::nullopt);

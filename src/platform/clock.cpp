@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <string_view>
 #include <thread>
 
 namespace z8 {
@@ -38,6 +39,13 @@ Clock& game_clock() {
 
 void set_clock(Clock* c) {
     g_clock = c;
+}
+
+bool install_clock_from_environment(const char* j8_clock) {
+    static SteppedClock stepped(1, 1000000);
+    if (!j8_clock || std::string_view(j8_clock) != "stepped") return false;
+    set_clock(&stepped);
+    return true;
 }
 
 }  // namespace z8

@@ -44,6 +44,12 @@ class SteppedClock : public Clock {
     int64_t wall_start_;
 };
 
+// The test seam of the program itself: J8_CLOCK=stepped runs the game on a SteppedClock (1 ms a
+// read, starting at wall second 1000000), so a race runs as fast as it can draw, its pacing,
+// time limits and random seed follow simulated time, and a run with the same input replays.
+// Any other value (or none) keeps the system's clock. Returns whether the stepped clock is in.
+bool install_clock_from_environment(const char* j8_clock);
+
 // Installs a clock for the lifetime of a scope.
 class ScopedClock {
   public:

@@ -196,7 +196,17 @@ void turn_and_limit(RaceContext& ctx, int32_t i) {
     }
     const float d_player = distance_to_player(ctx, car.x, car.y, car.z);
     if (s != uncut) {
-        scale_velocity(car, s, uncut);
+        if (uncut != 0.0f && s / uncut > 0.0f) {
+            scale_velocity(car, s, uncut);
+        } else {
+            // Scaling would stop the car dead while something (a knock, a car beside it) holds
+            // it against the line, and two cars can then pin each other for the rest of the
+            // race: only the sideways part is held, the car still moves along the road.
+            const float sign = car.forward ? -1.0f : 1.0f;
+            car.velocity_x += (s - uncut) * sign * -sa;
+            car.velocity_z += (s - uncut) * sign * ca;
+            car.speed *= kScrape;
+        }
         if (car.speed > 4.0f) edge_sound(ctx, d_player);
     }
     const int32_t c = ctx.road.chunk_count;
@@ -455,6 +465,29 @@ bool point_in_quad(const std::array<Point2, 4>& q, Point2 p) {
     return !(any_pos && any_neg);
 }
 
+namespace {
+
+constexpr float kUnlockStep = 1.0f;
+constexpr float kInsideScale = 0.9f;
+
+// Whether A's body moved by (vx, vz) and B's body where it stands overlap; `scale` below 1
+// shrinks both bodies about their centres (bodies that only meet at their edges then do not).
+bool quads_touch(const Car& a, const Car& b, float vx, float vz, float scale = 1) {
+    std::array<Point2, 4> qa, qb;
+    for (int i = 0; i < 4; ++i) {
+        qa[static_cast<size_t>(i)] = {a.x + vx + scale * (a.world_corner_x[i] - a.x),
+                                      a.z + vz + scale * (a.world_corner_z[i] - a.z)};
+        qb[static_cast<size_t>(i)] = {b.x + scale * (b.world_corner_x[i] - b.x),
+                                      b.z + scale * (b.world_corner_z[i] - b.z)};
+    }
+    bool touching = point_in_quad(qb, {a.x + vx, a.z + vz}) || point_in_quad(qa, {b.x, b.z});
+    for (size_t i = 0; i < 4 && !touching; ++i)
+        touching = point_in_quad(qb, qa[i]) || point_in_quad(qa, qb[i]);
+    return touching;
+}
+
+}  // namespace
+
 int collide_cars(Car& a, Car& b, bool resolve) {
     const float vx = a.velocity_x, vz = a.velocity_z;
     const float wx = b.velocity_x, wz = b.velocity_z;
@@ -462,15 +495,7 @@ int collide_cars(Car& a, Car& b, bool resolve) {
     const float reach = a.radius + b.radius;
     if (std::hypot(ax - b.x, az - b.z) > reach) return 0;
 
-    std::array<Point2, 4> qa, qb;
-    for (int i = 0; i < 4; ++i) {
-        qa[static_cast<size_t>(i)] = {a.world_corner_x[i] + vx, a.world_corner_z[i] + vz};
-        qb[static_cast<size_t>(i)] = {b.world_corner_x[i], b.world_corner_z[i]};
-    }
-    bool touching = point_in_quad(qb, {ax, az}) || point_in_quad(qa, {b.x, b.z});
-    for (size_t i = 0; i < 4 && !touching; ++i)
-        touching = point_in_quad(qb, qa[i]) || point_in_quad(qa, qb[i]);
-    if (!touching) return 1;
+    if (!quads_touch(a, b, vx, vz)) return 1;
     if (!resolve) return 2;
 
     const float m = a.mass + b.mass;
@@ -487,7 +512,8 @@ int collide_cars(Car& a, Car& b, bool resolve) {
     // Two cars already inside each other's circles would stop each other for good (every move
     // touches at 0.1); a move that takes the mover away from the other is let through.
     const float apart = std::hypot(a.x - b.x, a.z - b.z);
-    if (apart <= reach && std::hypot(ax - b.x, az - b.z) > apart) f = 1;
+    const bool moving_away = apart <= reach && std::hypot(ax - b.x, az - b.z) > apart;
+    if (moving_away) f = 1;
     for (int k = 1; k <= 9 && f < 1; ++k) {
         const float t = 0.1f * static_cast<float>(k);
         if (std::hypot(a.x + t * vx - b.x, a.z + t * vz - b.z) <= reach) break;
@@ -496,6 +522,14 @@ int collide_cars(Car& a, Car& b, bool resolve) {
     a.speed *= 0.7f;
     a.bump_x *= 0.8f, a.bump_z *= 0.8f;
     a.velocity_x = f * vx, a.velocity_z = f * vz;
+    // Bodies that already lie inside each other where they stand, with a mover that cannot move
+    // away (pinned against the barrier, or standing), would stay locked together for the rest of
+    // the race: ease the mover out along the line between the centres.
+    if (!moving_away && quads_touch(a, b, 0, 0, kInsideScale)) {
+        const float nx = apart > 0 ? (a.x - b.x) / apart : 1.0f;
+        const float nz = apart > 0 ? (a.z - b.z) / apart : 0.0f;
+        a.velocity_x += kUnlockStep * nx, a.velocity_z += kUnlockStep * nz;
+    }
     return 2;
 }
 

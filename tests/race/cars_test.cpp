@@ -101,5 +101,85 @@ TEST(LaneGrid, LaterCarsOverwriteAndLeavingFreesOnlyOwnCell) {
     for (int32_t lane = 0; lane < kGridCells; ++lane) EXPECT_EQ(ctx->traffic.cell_at(10, lane), -1);
 }
 
+TEST(Collision, BodiesInsideEachOtherAreEasedApart) {
+    // Where the game's rule would hold them together for good (every move touches at 0.1),
+    // the mover is eased out along the line between the centres.
+    Car a = box_car(0, 0, 1000, 0, 0);
+    Car b = box_car(0, 6, 1000, 0, 0);
+    ASSERT_EQ(collide_cars(a, b, true), 2);
+    EXPECT_EQ(a.velocity_x, 0.0f);
+    EXPECT_FLOAT_EQ(a.velocity_z, -1.0f);
+}
+
+// The traffic's motion on the straight test road (along +z, l along +x), with the player
+// standing at chunk 50 and the race clock stopped (slots 6..13 then do not decide).
+class CarMotion : public testing::Test {
+  protected:
+    void SetUp() override {
+        put(0, kClassPlayer, 50, 6, 0);
+        PlayerState& p = ctx_->player;
+        p.x = ctx_->cars[0].x, p.z = ctx_->cars[0].z;
+        p.chunk = p.last_chunk = 50;
+    }
+    // A driven car with a body (only cars with a body move).
+    Car& put(int32_t slot, int32_t car_class, int32_t chunk, int32_t lane, float speed) {
+        test::put_car(*ctx_, slot, car_class, 3, chunk, lane, speed);
+        Car& car = ctx_->cars[static_cast<size_t>(slot)];
+        car.object = ctx_->pools.objects.take();
+        ctx_->pools.objects[car.object].in_use = true;
+        return car;
+    }
+    std::unique_ptr<RaceContext> ctx_ = test::road_context(120, 2, 3);
+};
+
+TEST_F(CarMotion, ScrapingTheEdgeCostsSpeedAndAPinnedCarStillMovesAlong) {
+    // A knock pushes the car toward the 120 line: 2 units short of it, or already touching it
+    // (the game's rule would then scale its whole velocity to 0 and stop it dead).
+    for (const float corner_gap : {2.0f, 0.0f}) {
+        Car& car = put(6, kClassCivil, 52, 0, 6);
+        car.target_lane = 0;
+        car.x = 1000 + 115 - corner_gap;
+        car.bump_x = 4;
+        update_corners(car);
+        const float z0 = car.z;
+        update_cars(*ctx_);
+        EXPECT_FLOAT_EQ(car.speed, 6 * 0.845f) << corner_gap;
+        EXPECT_GT(car.z - z0, 2.0f) << corner_gap;
+        for (const float x : car.world_corner_x) EXPECT_LE(x, 1000 + 120.5f) << corner_gap;
+    }
+}
+
+TEST_F(CarMotion, ACarPastTheEndOfAForwardRoadComesBackAtChunk3InItsLane) {
+    ctx_->player.x = ctx_->cars[0].x;
+    ctx_->cars[0].z = ctx_->player.z = 1000 + 112 * 60 + 30;
+    ctx_->cars[0].chunk = ctx_->player.chunk = ctx_->player.last_chunk = 112;
+    Car& car = put(20, kClassCivil, 117, 2, 8);
+    for (int t = 0; t < 40 && car.chunk > 10; ++t) update_cars(*ctx_);
+    EXPECT_EQ(car.chunk, 3);
+    EXPECT_EQ(car.lane, 2);
+    EXPECT_EQ(car.next_waypoint, 5);
+}
+
+TEST_F(CarMotion, FuelLastsThreeHundredChunkChangesAndTheWrongWayIsCalledOnce) {
+    RaceStatus& s = ctx_->status;
+    s.state = RaceState::Racing;
+    s.fuel = 300;
+    PlayerState& p = ctx_->player;
+    // Forward, then back and forth: every change of chunk costs fuel, whichever way.
+    for (int change = 1; change <= 300; ++change) {
+        p.chunk = change == 1 ? 51 : (change % 2 ? 51 : 50);
+        update_player(*ctx_);
+        EXPECT_EQ(p.wrong_way_played, change >= 2) << change;
+        if (change < 300) {
+            ASSERT_EQ(s.fuel, 300 - change);
+            ASSERT_EQ(s.state, RaceState::Racing) << change;
+        }
+    }
+    EXPECT_EQ(s.fuel, 0);
+    EXPECT_EQ(s.state, RaceState::OutOfFuel);
+    EXPECT_EQ(s.ended_by, kEndFuel);
+    EXPECT_FALSE(s.finished_ok);
+}
+
 }  // namespace
 }  // namespace z8

@@ -28,12 +28,12 @@ std::string read_all(const std::filesystem::path& p) {
 
 Result run_race(const test::TempDir& home, const std::string& args, const std::string& env) {
     const auto out = home / "stdout.txt", err = home / "stderr.txt";
-    const std::string cmd = "cd '" + home.path().string() +
-                            "' && env -u J8_DATA -u J8_AUTOPILOT HOME='" + home.path().string() +
-                            "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env +
-                            " '" Z8AVIRE_PATH "' --data '" + (home / "demo").string() +
-                            "' --save '" + (home / "save").string() + "' " + args + " >'" +
-                            out.string() + "' 2>'" + err.string() + "'";
+    const std::string cmd =
+        "cd '" + home.path().string() + "' && env -u J8_DATA -u J8_AUTOPILOT -u J8_CLOCK HOME='" +
+        home.path().string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env +
+        " '" Z8AVIRE_PATH "' --data '" + (home / "demo").string() + "' --save '" +
+        (home / "save").string() + "' " + args + " >'" + out.string() + "' 2>'" + err.string() +
+        "'";
     const int status = std::system(cmd.c_str());
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -55,10 +55,10 @@ class DirectRace : public testing::Test {
     test::TempDir home_;
 };
 
-// Drives a whole stage in real time (over six minutes offscreen in the last run, unfinished
-// there); run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(DirectRace, DISABLED_AutopilotFinishesAndTheResultLineMatchesInfio) {
-    const Result r = run_race(home_, "--race 1", "J8_AUTOPILOT=fast");
+// A whole stage on the stepped clock: the race runs as fast as it is drawn, its time limit
+// and timers in simulated time.
+TEST_F(DirectRace, AutopilotFinishesAndTheResultLineMatchesInfio) {
+    const Result r = run_race(home_, "--race 1", "J8_CLOCK=stepped J8_AUTOPILOT=fast");
     ASSERT_EQ(r.code, 0) << r.err;
     std::smatch m;
     ASSERT_TRUE(std::regex_match(

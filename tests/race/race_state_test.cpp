@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "race/mod.h"
 
 namespace z8 {
 namespace {
@@ -203,6 +207,38 @@ TEST(Standings, SortByProgressAndShareTies) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(standings_from_progress(c.progress, c.forward), c.expected);
+}
+
+// The race loop's pacing on a stepped clock: every tick takes 5 ms of work, one tick stalls.
+// Up to 200 ms behind, the ticks after the stall run without sleeping until they are back on
+// the 33 ms beat; further behind, the beat restarts after the stall and no tick is skipped over.
+TEST(FramePacing, ThirtyThreeMsTicksAndNoCatchUpAfterLongStalls) {
+    struct Case {
+        uint32_t stall_ms;
+        int catch_up_ticks;  // ticks after the stall that did not sleep
+    };
+    const Case cases[] = {{5, 0}, {150, 4}, {233, 7}, {234, 0}, {1000, 0}};
+    for (const Case& c : cases) {
+        SteppedClock clock;
+        FramePacer pacer;
+        pacer.start(clock.now_ms());
+        std::vector<uint32_t> starts;
+        int catch_up = 0;
+        for (int tick = 0; tick < 20; ++tick) {
+            starts.push_back(clock.peek_ms());
+            clock.advance(tick == 3 ? c.stall_ms : 5);
+            const uint32_t wait = pacer.after_tick(clock.now_ms());
+            if (tick > 3 && wait == 0) ++catch_up;
+            clock.sleep_ms(wait);
+        }
+        EXPECT_EQ(catch_up, c.catch_up_ticks) << c.stall_ms;
+        for (int tick = 1; tick <= 3; ++tick) EXPECT_EQ(starts[tick] - starts[tick - 1], 33u);
+        // The last ticks are back on a 33 ms beat.
+        EXPECT_EQ(starts[19] - starts[18], 33u) << c.stall_ms;
+        if (c.stall_ms > 233) {
+            EXPECT_EQ(starts[5] - starts[4], 33u) << c.stall_ms;
+        }
+    }
 }
 
 }  // namespace

@@ -87,27 +87,28 @@ TEST_F(RaceReplay, SameSeedSameRace) {
     }
 }
 
-TEST_F(RaceReplay, AutopilotDrivesToTheFinish) {
-    auto ctx = start(0, 7, "fast");
-    int ticks = 0;
-    for (; ticks < 30000 && ctx->status.state != RaceState::Ended; ++ticks) {
-        tick(*ctx);
-    }
-    EXPECT_TRUE(ctx->status.finished_ok);
-    EXPECT_EQ(ctx->status.state, RaceState::Ended);
-    // The result: positions 1..6 for everyone, a time for everyone.
-    write_result(*ctx, info_);
-    RaceInfo back;
-    load_race_info(back);
-    EXPECT_EQ(back, info_);
-    EXPECT_EQ(back.race_done, 1);
-    EXPECT_GE(back.position, 1);
-    EXPECT_LE(back.position, 6);
-    EXPECT_GT(back.time, 0);
-    for (size_t k = 0; k < 5; ++k) {
-        EXPECT_GE(back.racer_position[k], 1);
-        EXPECT_LE(back.racer_position[k], 6);
-        EXPECT_GT(back.racer_time[k], 0);
+// Every stage, forward and backward, driven by the autopilot to the finish within its time
+// limit, and the result gives everyone a position and a time.
+TEST_F(RaceReplay, AutopilotDrivesEveryStageToTheFinish) {
+    for (int16_t stage = 0; stage < kStageCount; ++stage) {
+        clock_ = SteppedClock{0, 1000000};
+        auto ctx = start(stage, 99, "fast");
+        for (int i = 0; i < 30000 && ctx->status.state != RaceState::Ended; ++i) tick(*ctx);
+        EXPECT_TRUE(ctx->status.finished_ok) << "stage " << stage;
+        EXPECT_EQ(ctx->status.state, RaceState::Ended) << "stage " << stage;
+        write_result(*ctx, info_);
+        RaceInfo back;
+        load_race_info(back);
+        EXPECT_EQ(back, info_);
+        EXPECT_EQ(back.race_done, 1);
+        EXPECT_GE(back.position, 1);
+        EXPECT_LE(back.position, 6);
+        EXPECT_GT(back.time, 0);
+        for (size_t k = 0; k < 5; ++k) {
+            EXPECT_GE(back.racer_position[k], 1);
+            EXPECT_LE(back.racer_position[k], 6);
+            EXPECT_GT(back.racer_time[k], 0);
+        }
     }
 }
 

@@ -1,0 +1,107 @@
+// A whole race frame on the demo disc at 640x480 through Mesa (simulation, the 3D scene, the
+// HUD and the overlay, dashboard off, unpaced), and the race's set-up (all its steps, textures
+// included). Run with SDL_VIDEODRIVER=offscreen (or under xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "demo/demo.h"
+#include "gfx/screen.h"
+#include "platform/clock.h"
+#include "platform/gl.h"
+#include "platform/sys.h"
+#include "race/mod.h"
+#include "race/race.h"
+#include "xvga/fileio.h"
+#include "xvga/inifile.h"
+
+namespace z8 {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& demo_dir() {
+    static const fs::path dir = [] {
+        const fs::path d = fs::temp_directory_path() / "z8-bench-race-frame";
+        fs::create_directories(d / "save");
+        if (!fs::exists(d / "demo" / "RCS.IMG")) demo::write_demo_folder(d / "demo");
+        set_save_dir(d / "save");
+        return d;
+    }();
+    return dir;
+}
+
+bool window() {
+    static const bool ok = [] {
+        if (auto error = platform_init("bench", 1, "", false)) {
+            std::cerr << *error << "\n";
+            return false;
+        }
+        return true;
+    }();
+    return ok;
+}
+
+// Waits until the frame is drawn: the offscreen driver's swap does not.
+void sync() {
+    uint8_t pixel[4];
+    gl().glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    benchmark::DoNotOptimize(pixel);
+}
+
+// A race of stage 0 set up with graphics, the dashboard off, the autopilot driving.
+std::unique_ptr<RaceContext> set_up(std::string* refused) {
+    const fs::path demo = demo_dir() / "demo";
+    RaceInfo info = race_info_defaults();
+    info.dashboard = 0;
+    save_race_info(info);
+    auto ctx = std::make_unique<RaceContext>(demo, open_rcs_archive(demo, "RCS"));
+    if (auto why = setup_race(*ctx, info, true, "fast")) {
+        *refused = why->empty() ? "the race did not start" : *why;
+        ctx->renderer.textures.release_all();
+        return nullptr;
+    }
+    return ctx;
+}
+
+void BM_RaceFrame(benchmark::State& state) {
+    if (!window()) return state.SkipWithError("no window");
+    SteppedClock clock(0, 1000000);
+    ScopedClock scoped(clock);
+    std::string refused;
+    auto ctx = set_up(&refused);
+    if (!ctx) return state.SkipWithError(refused.c_str());
+    set_sprite_set(ctx->sprites);
+    // Into the race: the intro and the countdown, drawn.
+    while (ctx->status.state != RaceState::Racing) {
+        race_tick(*ctx, {}, true);
+        clock.advance(33);
+    }
+    for (auto _ : state) {
+        race_tick(*ctx, {}, true);
+        sync();
+        clock.advance(33);
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["chunk"] = static_cast<double>(ctx->player.chunk);
+    ctx->renderer.textures.release_all();
+}
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
+
+void BM_RaceSetup(benchmark::State& state) {
+    if (!window()) return state.SkipWithError("no window");
+    for (auto _ : state) {
+        std::string refused;
+        auto ctx = set_up(&refused);
+        if (!ctx) return state.SkipWithError(refused.c_str());
+        ctx->renderer.textures.release_all();
+    }
+}
+BENCHMARK(BM_RaceSetup)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+}  // namespace
+}  // namespace z8
+
+BENCHMARK_MAIN();
