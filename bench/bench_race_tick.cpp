@@ -28,7 +28,6 @@ class BenchRace {
         demo::write_demo_folder(dir_ / "demo");
         set_save_dir(dir_ / "save");
         RaceInfo info = race_info_defaults();
-        info.dashboard = 1;
         save_race_info(info);
         ctx = std::make_unique<RaceContext>(dir_ / "demo", open_rcs_archive(dir_ / "demo", "RCS"));
         if (auto refused = setup_race(*ctx, info, false, "fast")) {

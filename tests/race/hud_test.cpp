@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -336,6 +338,80 @@ INSTANTIATE_TEST_SUITE_P(
                 "0000",
                 {116, 177}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A race of the demo disc ticked on a stepped clock with the autopilot into the countdown and
+// on into the race: page 1 shows what the race context holds at that moment.
+TEST_F(HudPage, FollowsATickedRace) {
+    SteppedClock clock{0, 2000000};
+    ScopedClock scoped(clock);
+    RaceInfo info = race_info_defaults();
+    info.dashboard = 1;
+    info.display_mode = 0;
+    save_race_info(info);  // the set-up reads the record back
+    RaceContext c(disc_->path(), open_rcs_archive(disc_->path(), "RCS"));
+    c.random.seed(11);
+    ASSERT_FALSE(setup_race(c, info, false, "fast"));
+    ASSERT_TRUE(c.settings.dashboard);
+    set_sprite_set(c.sprites);
+    auto run_until = [&](auto done) {
+        for (int i = 0; i < 2000 && !done(); ++i) race_tick(c, {}, false), clock.advance(33);
+        ASSERT_TRUE(done());
+    };
+    auto check = [&](const std::string& name) {
+        Page expected = base_page(true);
+        square(expected, 486, 377, 58, 0);
+        square(expected, 515, 406, 2, 20);
+        const RadarGeometry g = radar_geometry(true);
+        const Car& me = c.cars[0];
+        int dots = 0;
+        for (int32_t ch = std::max(me.chunk - 10, 0); ch <= me.chunk + 9; ++ch)
+            for (int32_t lane = 0; lane <= 10; ++lane) {
+                const int32_t n = c.traffic.cell_at(ch, lane);
+                if (n <= 0) continue;
+                const Car& car = c.cars[size_t(n)];
+                if (auto d = radar_dot(car.x - me.x, car.z - me.z, me.heading, g)) {
+                    square(expected, 486 + d->x, 377 + d->y, 2, radar_colour(car.car_class));
+                    ++dots;
+                }
+            }
+        EXPECT_GE(dots, 1) << name << ": racers near the player";
+        const PlayerControls& pc = c.player.controls;
+        std::vector<Put> puts = {
+            {1, 0, 267, 2},
+            {76 + pc.steering / 2, 44, 348, 2},
+            {249 + fuel_gauge_index(c.status.fuel), 292, 328, 2},
+            {56 + speed_gauge_index(pc.speed) + (speed_gauge_index(pc.speed) >= 20 ? 141 : 0), 215,
+             320, 2},
+            {91 + rev_counter_index(pc.pitch), 135, 319, 2}};
+        const int kPosition[6] = {248, 237, 238, 239, 240, 241};
+        puts.push_back({kPosition[(*compute_standings(c))[0] - 1], 590, 25, 0});
+        puts.push_back({242, 508, 15, 2});
+        const int32_t t = c.status.remaining;
+        char clock_text[16], money_text[16];
+        std::snprintf(clock_text, sizeof clock_text, "%02d%02d%02d", t / 3600, t / 60 % 60, t % 60);
+        std::snprintf(money_text, sizeof money_text, "%04d", c.status.money);
+        puts.push_back({21, 16, 16, 2});
+        const int clock_x[6] = {66, 86, 123, 144, 179, 200};
+        for (int d = 0; d < 6; ++d)
+            puts.push_back({kDigit[clock_text[d] - '0'], clock_x[d], 24, 0});
+        puts.push_back({326, 16, 46, 2});
+        for (int d = 0; d < 4; ++d)
+            puts.push_back({kDigit[money_text[d] - '0'], 66 + 20 * d, 54, 0});
+        if (c.status.state == RaceState::Countdown)
+            puts.push_back(
+                {std::array{52, 44, 45, 46, 47}[size_t(c.status.countdown)], 150, 160, 2});
+        for (const Put& p : puts) put(expected, p);
+        draw_hud(c);
+        draw_state_message(c);
+        expect_layer(expected, name);
+    };
+    run_until([&] { return c.status.state == RaceState::Countdown && c.status.countdown == 2; });
+    check("ticked_countdown");
+    run_until([&] { return c.status.state == RaceState::Racing && c.player.controls.speed > 8; });
+    EXPECT_LT(c.status.remaining, c.stages[0].time_limit);
+    EXPECT_GT(c.player.controls.pitch, 0);
+    check("ticked_racing");
+}
 
 struct MessageCase {
     const char* name;

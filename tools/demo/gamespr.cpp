@@ -145,11 +145,11 @@ std::vector<DemoSprite> dashboard_sprites() {
     // Clock and money panels with their labels; the digits are drawn over them.
     {
         Canvas cv = panel(206, 26, rc::kBlue);
-        draw_label(cv, 3, 6, "TIJD", 2, c(rc::kGrey, 31));
+        draw_label(cv, 2, 6, "TIJD", 2, c(rc::kGrey, 31));
         for (int x : {113 - 16, 170 - 16}) draw_label_centred(cv, x, 13, ":", 2, c(rc::kGrey, 31));
         s[21] = to_sprite(cv);
         Canvas money = panel(134, 26, rc::kGreen);
-        draw_label(money, 3, 6, "GELD", 2, c(rc::kGrey, 31));
+        draw_label(money, 2, 6, "GELD", 2, c(rc::kGrey, 31));
         s[326] = to_sprite(money);
         // The position digit is drawn before its label, so the label leaves a window for it.
         Canvas pos = panel(124, 44, rc::kRed);
@@ -161,9 +161,9 @@ std::vector<DemoSprite> dashboard_sprites() {
     const int kFineDigits[10] = {54, 301, 304, 305, 306, 307, 308, 309, 310, 311};
     for (int d = 0; d < 10; ++d) {
         s[kDigits[d]] =
-            to_sprite(digit(18, 22, char('0' + d), c(rc::kYellow, 27), c(rc::kBlue, 6)), 0, 7);
+            to_sprite(digit(18, 22, char('0' + d), c(rc::kYellow, 27), rc::kClear), 0, 7);
         s[kFineDigits[d]] =
-            to_sprite(digit(12, 16, char('0' + d), c(rc::kYellow, 27), c(rc::kBlue, 6)), 0, 8);
+            to_sprite(digit(12, 16, char('0' + d), c(rc::kYellow, 27), rc::kClear), 0, 8);
     }
     const int kPositions[6] = {248, 237, 238, 239, 240, 241};
     for (int k = 0; k < 6; ++k) {
