@@ -370,6 +370,19 @@ TEST(DemoRaceData, DashboardSpritesTheHudDraws) {
     // The cockpit fills the screen's width; its upper rows let the 3D view show through.
     EXPECT_EQ(sprite(1)->width, 640u);
     EXPECT_EQ(sprite(1)->pixels[0], 255);
+    // The radar is drawn before the cockpit and the position before its label: both leave
+    // a window for them.
+    auto clear = [&](int n, int x0, int y0, int w, int h) {
+        const Sprite* s = sprite(n);
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                if (s->pixels[size_t(y) * s->width + size_t(x)] != 255) return false;
+        return true;
+    };
+    EXPECT_TRUE(clear(1, 486, 377 - 267, 58, 58));
+    const Sprite* place = sprite(248);
+    EXPECT_TRUE(
+        clear(242, 590 - 508, 25 - int(place->y) - 15, int(place->width), int(place->height)));
     // Gauge needles move: neighbouring pictures of a gauge differ.
     EXPECT_NE(sprite(56)->pixels, sprite(75)->pixels);
     EXPECT_NE(sprite(76)->pixels, sprite(90)->pixels);

@@ -44,14 +44,16 @@ Canvas wheel(int size, double turn_deg) {
     Canvas cv(size, size, rc::kClear);
     Painter p{cv, 1};
     const int r = size / 2 - 2, cx = size / 2, cy = size / 2;
-    p.disc(cx, cy, r, c(rc::kGrey, 4));
-    p.disc(cx, cy, r - 8, rc::kClear);
+    p.disc(cx, cy, r, c(rc::kGrey, 1));
+    p.disc(cx, cy, r - 2, c(rc::kGrey, 11));
+    p.disc(cx, cy, r - 8, c(rc::kGrey, 1));
+    p.disc(cx, cy, r - 9, rc::kClear);
     for (double spoke : {90.0, 270.0, 180.0}) {
         const double a = (spoke + turn_deg) * kPi / 180;
         p.line(cx, cy, cx + int((r - 4) * std::sin(a)), cy - int((r - 4) * std::cos(a)), 7,
-               c(rc::kGrey, 6));
+               c(rc::kGrey, 9));
     }
-    p.disc(cx, cy, 11, c(rc::kGrey, 8));
+    p.disc(cx, cy, 11, c(rc::kGrey, 13));
     const double a = turn_deg * kPi / 180;  // the top mark shows the turn
     p.disc(cx + int((r - 4) * std::sin(a)), cy - int((r - 4) * std::cos(a)), 4, c(rc::kYellow, 24));
     return cv;
@@ -114,6 +116,8 @@ Canvas dashboard_picture() {
     Painter p{cv, 2};
     p.vgradient(0, 300, 640, 180, rc::kGrey, 7, 3);
     p.speckle(0, 300, 640, 180, rc::kGrey, 3, 6, 30);
+    // The radar's screen, seen through the cockpit while the radar is off.
+    p.rect(486, 377, 58, 58, c(rc::kGreen, 2));
     return cv;
 }
 
@@ -131,7 +135,9 @@ std::vector<DemoSprite> dashboard_sprites() {
         const int y0 = 267;
         for (auto [x, y, r] : {std::tuple{171, 355, 39}, {251, 356, 39}, {320, 356, 31}})
             p.disc(x, y - y0, r, c(rc::kGrey, 14)), p.disc(x, y - y0, r - 3, c(rc::kGrey, 2));
-        p.rect(484, 375 - y0, 62, 62, c(rc::kGrey, 14));  // radar frame
+        // The radar's frame with a hole: the radar is drawn before the cockpit.
+        p.rect(483, 374 - y0, 64, 64, c(rc::kGrey, 14));
+        p.rect(486, 377 - y0, 58, 58, rc::kClear);
         draw_label_centred(cv, 515, 448 - y0, "RADAR", 1, c(rc::kGrey, 22));
         draw_label_centred(cv, 380, 420 - y0, "J8 RACING CLUB", 1, c(rc::kYellow, 20));
         s[1] = to_sprite(cv);
@@ -139,23 +145,25 @@ std::vector<DemoSprite> dashboard_sprites() {
     // Clock and money panels with their labels; the digits are drawn over them.
     {
         Canvas cv = panel(206, 26, rc::kBlue);
-        draw_label(cv, 3, 6, "TIJD", 2, c(rc::kGrey, 31));
+        draw_label(cv, 2, 6, "TIJD", 2, c(rc::kGrey, 31));
         for (int x : {113 - 16, 170 - 16}) draw_label_centred(cv, x, 13, ":", 2, c(rc::kGrey, 31));
         s[21] = to_sprite(cv);
         Canvas money = panel(134, 26, rc::kGreen);
-        draw_label(money, 3, 6, "GELD", 2, c(rc::kGrey, 31));
+        draw_label(money, 2, 6, "GELD", 2, c(rc::kGrey, 31));
         s[326] = to_sprite(money);
+        // The position digit is drawn before its label, so the label leaves a window for it.
         Canvas pos = panel(124, 44, rc::kRed);
         draw_label(pos, 8, 16, "POS", 2, c(rc::kGrey, 31));
+        pos.fill(82, 1, 38, 38, rc::kClear);
         s[242] = to_sprite(pos);
     }
     const int kDigits[10] = {31, 22, 23, 24, 25, 26, 27, 28, 29, 30};
     const int kFineDigits[10] = {54, 301, 304, 305, 306, 307, 308, 309, 310, 311};
     for (int d = 0; d < 10; ++d) {
         s[kDigits[d]] =
-            to_sprite(digit(18, 22, char('0' + d), c(rc::kYellow, 27), c(rc::kBlue, 6)), 0, 7);
+            to_sprite(digit(18, 22, char('0' + d), c(rc::kYellow, 27), rc::kClear), 0, 7);
         s[kFineDigits[d]] =
-            to_sprite(digit(12, 16, char('0' + d), c(rc::kYellow, 27), c(rc::kRed, 6)), 0, 8);
+            to_sprite(digit(12, 16, char('0' + d), c(rc::kYellow, 27), rc::kClear), 0, 8);
     }
     const int kPositions[6] = {248, 237, 238, 239, 240, 241};
     for (int k = 0; k < 6; ++k) {
@@ -180,9 +188,9 @@ std::vector<DemoSprite> dashboard_sprites() {
             to_sprite(dial(56, -60, 60, t, 4, c(rc::kGrey, 2), c(rc::kYellow, 25), "E  F"));
         Canvas bar = panel(48, 72, rc::kGrey);
         Painter p{bar, 1};
-        const int h = (i + 1) * 56 / 20;
-        p.rect(14, 64 - h, 20, h, i < 4 ? c(rc::kRed, 22) : c(rc::kGreen, 20));
-        draw_label_centred(bar, 24, 4 + 2, "", 1, 0);
+        const int h = (i + 1) * 54 / 20;
+        p.rect(14, 68 - h, 20, h, i < 4 ? c(rc::kRed, 22) : c(rc::kGreen, 20));
+        draw_label_centred(bar, 24, 7, "BENZ", 1, c(rc::kGrey, 26));
         s[177 + i] = to_sprite(bar);
     }
     for (int i = 0; i < 15; ++i) s[76 + i] = to_sprite(wheel(88, (i - 7) * 90.0 / 7));
