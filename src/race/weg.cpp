@@ -379,7 +379,7 @@ int32_t find_chunk(const Road& road, int32_t start, float x, float z) {
         if (up && contains(start + d)) return start + d;
         if (down && contains(start - d)) return start - d;
     }
-    std::cerr << "weg chunk is -1\n";
+    if (road.lost_searches++ == 0) std::cerr << "weg chunk is -1\n";
     return start;
 }
 

@@ -77,6 +77,9 @@ struct Road {
     std::vector<RoadElement> elements;  // N: one per slice, the last one included
     std::vector<RoadChunk> chunks;      // C
     std::vector<Mesh> meshes;
+    // Searches that found no chunk; only the first is reported, as cars past the road's ends
+    // are lost every tick.
+    mutable int32_t lost_searches = 0;
 
     const Vec3& centre(int32_t chunk) const { return elements[static_cast<size_t>(chunk)].p; }
     const Vec3& lateral(int32_t chunk) const { return chunks[static_cast<size_t>(chunk)].lateral; }

@@ -208,11 +208,15 @@ TEST(ChunkSearch, FindsChunksButNeverChunkZero) {
         {0, 1000, 50, 0, true},
         {1, 1000, 500, 1, true},  // outside every chunk
     };
+    // Only the first lost search of a road is reported: cars past its ends are lost every tick.
+    int32_t lost = 0;
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(find_chunk(r, c.start, c.x, c.z), c.want) << c.x << "," << c.z;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.lost ? "weg chunk is -1\n" : "");
+        const bool first = c.lost && lost++ == 0;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), first ? "weg chunk is -1\n" : "");
     }
+    EXPECT_EQ(r.lost_searches, 3);
 }
 
 TEST(ChunkSearch, WalksOutwardsFromTheStart) {
