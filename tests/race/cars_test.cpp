@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "race/opponent.h"
+#include "race/pion.h"
 #include "race/race.h"
 #include "road_fixture.h"
 
@@ -179,6 +180,63 @@ TEST_F(CarMotion, FuelLastsThreeHundredChunkChangesAndTheWrongWayIsCalledOnce) {
     EXPECT_EQ(s.state, RaceState::OutOfFuel);
     EXPECT_EQ(s.ended_by, kEndFuel);
     EXPECT_FALSE(s.finished_ok);
+}
+
+// Pylons are matched to cars by chunk and lane: the first standing one in the car's cell flies
+// off along the car's heading; flying ones fall a little at every call that passes them, and
+// are gone once they reach the ground.
+TEST_F(CarMotion, APylonInTheCarsCellIsKnockedFlyingFallsAndIsRemoved) {
+    RaceContext& ctx = *ctx_;
+    ctx.pions.assign(kPionPoolSize, Pion{});
+    auto pylon = [&ctx](size_t at, int32_t chunk, int32_t lane, float y) {
+        const int32_t o = ctx.pools.objects.take();
+        Object3d& obj = ctx.pools.objects[o];
+        obj.in_use = obj.visible = true;
+        obj.y = y;
+        ctx.pions[at] = Pion{o, chunk, lane, true, false};
+        return o;
+    };
+    const int32_t first = pylon(0, 60, 2, 1.0f), second = pylon(1, 60, 2, 1.0f);
+    const int32_t elsewhere = pylon(2, 60, 3, 1.0f);
+    Car& car = put(7, kClassCivil, 60, 2, 9);
+    car.heading_vector = Vec3{0, 0, 1};
+
+    collide_with_pionnen(ctx, 7);
+    const Object3d& hit = ctx.pools.objects[first];
+    EXPECT_TRUE(ctx.pions[0].hit);
+    EXPECT_FLOAT_EQ(hit.vx, 0);
+    EXPECT_FLOAT_EQ(hit.vz, 9);
+    EXPECT_FLOAT_EQ(hit.vy, 3);
+    EXPECT_FALSE(ctx.pions[1].hit) << "one call knocks only the first";
+    EXPECT_FALSE(ctx.pions[2].hit);
+    EXPECT_FLOAT_EQ(ctx.pools.objects[elsewhere].vy, 0);
+
+    // While it sits in the car's cell it is pushed again at every call, and the second one
+    // behind it is never reached.
+    collide_with_pionnen(ctx, 7);
+    EXPECT_FLOAT_EQ(hit.vz, 9);
+    EXPECT_FLOAT_EQ(hit.vy, 3);
+    EXPECT_FALSE(ctx.pions[1].hit);
+
+    // A car standing still gives no push; calls for cars in other cells step every flying one.
+    Car& still = put(8, kClassCivil, 61, 4, 0);
+    still.heading_vector = Vec3{0, 0, 1};
+    const int32_t sunk = pylon(3, 61, 4, 0.1f);
+    collide_with_pionnen(ctx, 8);
+    EXPECT_FLOAT_EQ(hit.vy, 3 - 0.125f);
+    EXPECT_FLOAT_EQ(hit.vz, 9 * 0.95f);
+    EXPECT_TRUE(ctx.pions[3].hit);
+    EXPECT_FLOAT_EQ(ctx.pools.objects[sunk].vz, 0);
+    EXPECT_FLOAT_EQ(ctx.pools.objects[sunk].vy, 0);
+
+    put(9, kClassCivil, 80, 5, 4);
+    ctx.pools.objects[first].y = 0;  // the first one has landed
+    collide_with_pionnen(ctx, 9);
+    EXPECT_FALSE(ctx.pions[0].in_use);
+    EXPECT_FALSE(ctx.pools.objects[first].in_use);
+    EXPECT_FALSE(ctx.pools.objects[first].visible);
+    EXPECT_TRUE(ctx.pions[1].in_use);
+    EXPECT_FLOAT_EQ(ctx.pools.objects[sunk].vy, -0.125f);
 }
 
 }  // namespace
