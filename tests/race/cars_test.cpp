@@ -196,7 +196,8 @@ TEST_F(CarMotion, APylonInTheCarsCellIsKnockedFlyingFallsAndIsRemoved) {
         ctx.pions[at] = Pion{o, chunk, lane, true, false};
         return o;
     };
-    const int32_t first = pylon(0, 60, 2, 1.0f), second = pylon(1, 60, 2, 1.0f);
+    const int32_t first = pylon(0, 60, 2, 1.0f);
+    pylon(1, 60, 2, 1.0f);
     const int32_t elsewhere = pylon(2, 60, 3, 1.0f);
     Car& car = put(7, kClassCivil, 60, 2, 9);
     car.heading_vector = Vec3{0, 0, 1};
