@@ -44,7 +44,8 @@ class RaceAudio : public testing::Test {
     static void TearDownTestSuite() { delete disc_; }
 
     // Races stage 1 with the autopilot and the options' sound mode `geluid`; Escape after
-    // `escape_ms` (the countdown ends some seven seconds in).
+    // `escape_ms` (the countdown ends some seven seconds in), and again every second after it:
+    // Escape counts only while racing, and a slow build may still be counting down.
     Heard race(int16_t geluid, int escape_ms) {
         const test::TempDir home;
         OptionsRecord options = kDefaultOptions;
@@ -53,8 +54,9 @@ class RaceAudio : public testing::Test {
         const std::vector<uint8_t> bytes = to_bytes(options);
         test::write_file(home / "save" / std::string(kOptionsFile),
                          std::string(bytes.begin(), bytes.end()));
-        test::write_file(home / "script.txt",
-                         "wait " + std::to_string(escape_ms) + "\nkey escape\n");
+        std::string script = "wait " + std::to_string(escape_ms) + "\nkey escape\n";
+        for (int k = 0; k < 120; ++k) script += "wait 1000\nkey escape\n";
+        test::write_file(home / "script.txt", script);
         const auto audio = home / "audio.raw", err = home / "stderr.txt";
         const std::string cmd =
             "cd '" + home.path().string() + "' && env -u J8_DATA HOME='" + home.path().string() +
