@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "bench_gl.h"
 #include "demo/demo.h"
 #include "gfx/screen.h"
 #include "platform/clock.h"
@@ -32,23 +33,8 @@ const fs::path& demo_dir() {
     return dir;
 }
 
-bool window() {
-    static const bool ok = [] {
-        if (auto error = platform_init("bench", 1, "", false)) {
-            std::cerr << *error << "\n";
-            return false;
-        }
-        return true;
-    }();
-    return ok;
-}
-
-// Waits until the frame is drawn: the offscreen driver's swap does not.
-void sync() {
-    uint8_t pixel[4];
-    gl().glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    benchmark::DoNotOptimize(pixel);
-}
+using bench::sync;
+using bench::window;
 
 // A race of stage 0 set up with graphics, the dashboard off, the autopilot driving.
 std::unique_ptr<RaceContext> set_up(std::string* refused) {

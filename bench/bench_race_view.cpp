@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "bench_gl.h"
 #include "demo/demo.h"
 #include "platform/gl.h"
 #include "platform/sys.h"
@@ -28,23 +29,8 @@ z8::GameContext& demo_context() {
     return ctx;
 }
 
-bool window() {
-    static const bool ok = [] {
-        if (auto error = z8::platform_init("bench", 1, "", false)) {
-            std::cerr << *error << "\n";
-            return false;
-        }
-        return true;
-    }();
-    return ok;
-}
-
-// Waits until the frame is drawn: the offscreen driver's swap does not.
-void sync() {
-    uint8_t pixel[4];
-    z8::gl().glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    benchmark::DoNotOptimize(pixel);
-}
+using z8::bench::sync;
+using z8::bench::window;
 
 std::unique_ptr<z8::RaceContext> open_quietly(int32_t stage) {
     std::ostringstream sink;
