@@ -370,9 +370,18 @@ void drive(RaceContext& ctx, int32_t ci, DriveEnv& env) {
         case 0:
         case 1:
             return;
-        case kClassCivil:
-            drive_civilian(ctx, car, d, scan_lanes(ctx, ci));
+        case kClassCivil: {
+            const LaneScan scan = scan_lanes(ctx, ci);
+            // Cars beyond the driven range stand until the player comes near. A queue that
+            // reached back to the player would then hold the player, and the range, for good:
+            // the car a civilian queues behind drives while it is followed closely.
+            const int32_t b = scan.ahead[static_cast<size_t>(std::clamp(car.lane, 0, 10))];
+            if (b >= 0 && !is_driven(ctx.traffic, b) &&
+                gap_status(car, car_or_null(ctx, b)) == kGapClose)
+                wake_car(ctx.traffic, b);
+            drive_civilian(ctx, car, d, scan);
             return;
+        }
         case kClassRacer:
             drive_racer(ctx, ci, d);
             return;

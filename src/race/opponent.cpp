@@ -232,20 +232,39 @@ void build_lists(RaceContext& ctx) {
     Traffic& t = ctx.traffic;
     t.near.clear();
     t.partners.clear();
+    const size_t n = ctx.cars.size();
+    t.driven.assign(n, 0);
+    t.woken.resize(n, 0);
+    std::vector<uint8_t>& partner = t.partner;
+    partner.assign(n, 0);
     const int32_t pc = ctx.cars[0].chunk;
-    for (int32_t i = 0; i < static_cast<int32_t>(ctx.cars.size()); ++i) {
-        const Car& c = ctx.cars[static_cast<size_t>(i)];
-        if (i < 6) {
-            if (!c.in_use) continue;
-            t.near.push_back(i);
-            t.partners.push_back(i);
-            continue;
-        }
+    for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const Car& c = ctx.cars[k];
         if (!c.in_use) continue;
         const int32_t d = std::abs(c.chunk - pc);
-        if (d <= kNearChunks) t.near.push_back(i);
-        if (d <= kPartnerChunks) t.partners.push_back(i);
+        if (i < 6 || d <= kNearChunks || t.woken[k]) t.driven[k] = 1;
+        if (i < 6 || d <= kPartnerChunks) partner[k] = 1;
     }
+    // A woken car meets the cars standing around it, beyond the partner range too.
+    for (int32_t i = 6; i < static_cast<int32_t>(n); ++i) {
+        const Car& c = ctx.cars[static_cast<size_t>(i)];
+        if (!t.driven[static_cast<size_t>(i)] || std::abs(c.chunk - pc) <= kNearChunks) continue;
+        for (int32_t ch = c.chunk - 2; ch <= c.chunk + 2; ++ch) {
+            if (ch < 0 || ch >= t.chunk_count) continue;
+            for (int32_t lane = 0; lane < kGridCells; ++lane) {
+                const int32_t o = t.cell_at(ch, lane);
+                if (o >= 0 && ctx.cars[static_cast<size_t>(o)].in_use)
+                    partner[static_cast<size_t>(o)] = 1;
+            }
+        }
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (t.driven[k]) t.near.push_back(i);
+        if (t.driven[k] || partner[k]) t.partners.push_back(i);
+    }
+    std::fill(t.woken.begin(), t.woken.end(), 0);
 }
 
 }  // namespace
@@ -263,6 +282,10 @@ std::string_view car_sound_name(int32_t model) {
         default:
             return "motor2.wav";
     }
+}
+
+void wake_car(Traffic& t, int32_t i) {
+    if (i >= 0 && static_cast<size_t>(i) < t.woken.size()) t.woken[static_cast<size_t>(i)] = 1;
 }
 
 void leave_grid(RaceContext& ctx, int32_t i) {
@@ -431,8 +454,12 @@ void update_cars(RaceContext& ctx) {
             if (j == i) continue;
             Car& b = car_at(ctx, j);
             if (b.chunk < a.chunk - 1) continue;
-            if (collide_cars(a, b, true) == 2)
+            if (collide_cars(a, b, true) == 2) {
                 collision_sound(ctx, distance_to_player(ctx, a.x, a.y, a.z), a.speed);
+                // A standing car beyond the driven range that is run into drives the next
+                // tick: otherwise it would hold the car that pushes it, and the queue behind.
+                if (!t.driven[static_cast<size_t>(j)]) wake_car(t, j);
+            }
         }
         a.x += a.velocity_x;
         a.z += a.velocity_z;
@@ -522,6 +549,18 @@ int collide_cars(Car& a, Car& b, bool resolve) {
     a.speed *= 0.7f;
     a.bump_x *= 0.8f, a.bump_z *= 0.8f;
     a.velocity_x = f * vx, a.velocity_z = f * vz;
+    // A mover that cannot go on at all keeps the part of its step square to the line between
+    // the centres when that leaves the bodies apart: it slides along the other instead of
+    // stopping dead. Cars pressed against each other at an angle in a jam would otherwise hold
+    // each other, and every car behind them, for good.
+    if (f == 0 && apart > 0) {
+        const float nx = (b.x - a.x) / apart, nz = (b.z - a.z) / apart;
+        const float toward = vx * nx + vz * nz;
+        if (toward > 0) {
+            const float tx = vx - toward * nx, tz = vz - toward * nz;
+            if (!quads_touch(a, b, tx, tz)) a.velocity_x = tx, a.velocity_z = tz;
+        }
+    }
     // Bodies that already lie inside each other where they stand, with a mover that cannot move
     // away (pinned against the barrier, or standing), would stay locked together for the rest of
     // the race: ease the mover out along the line between the centres.

@@ -76,6 +76,9 @@ struct Traffic {
     std::array<int32_t, kCarModelCount> model_anim{};     // loaded models, -1 not yet
     std::array<int32_t, kCarModelCount> model_frame{};
     std::vector<int32_t> near, partners;  // this tick's lists
+    // Per car: driven this tick; to be driven the next tick though beyond the driven range.
+    std::vector<uint8_t> driven, woken;
+    std::vector<uint8_t> partner;  // scratch of the partner list
 
     int32_t cell_at(int32_t chunk, int32_t lane) const {
         return grid[static_cast<size_t>(chunk) * kGridCells + static_cast<size_t>(lane)];
@@ -84,6 +87,14 @@ struct Traffic {
         return chunk >= 0 && chunk < chunk_count && lane >= 0 && lane < kGridCells;
     }
 };
+
+// Whether car i is driven and moved this tick.
+inline bool is_driven(const Traffic& t, int32_t i) {
+    return i >= 0 && static_cast<size_t>(i) < t.driven.size() && t.driven[static_cast<size_t>(i)];
+}
+// A standing car beyond the driven range that a civilian queues behind, or that a car runs into,
+// drives the next tick.
+void wake_car(Traffic& t, int32_t i);
 
 // Frees or enters a car's cell (nothing for chunks or lanes off the grid).
 void leave_grid(RaceContext& ctx, int32_t car);

@@ -112,6 +112,24 @@ TEST(Collision, BodiesInsideEachOtherAreEasedApart) {
     EXPECT_FLOAT_EQ(a.velocity_z, -1.0f);
 }
 
+TEST(Collision, AMoverThatCannotGoOnSlidesAlongTheOther) {
+    // Touching at a corner, moving on would enter the other's circle at once (f = 0). It keeps
+    // the part of its step square to the line between the centres, unless that still touches.
+    struct Case {
+        float bx, bz;
+        bool slides;
+    };
+    for (const Case& c : {Case{9, 19, true}, Case{0, 19, false}}) {
+        Car a = box_car(0, 0, 1000, 0, 3);
+        Car b = box_car(c.bx, c.bz, 1000, 0, 0);
+        ASSERT_EQ(collide_cars(a, b, true), 2) << c.bx;
+        const float len = std::hypot(c.bx, c.bz);
+        const float nx = c.bx / len, nz = c.bz / len, toward = 3 * nz;
+        EXPECT_FLOAT_EQ(a.velocity_x, c.slides ? -toward * nx : 0.0f) << c.bx;
+        EXPECT_FLOAT_EQ(a.velocity_z, c.slides ? 3 - toward * nz : 0.0f) << c.bx;
+    }
+}
+
 // The traffic's motion on the straight test road (along +z, l along +x), with the player
 // standing at chunk 50 and the race clock stopped (slots 6..13 then do not decide).
 class CarMotion : public testing::Test {
@@ -180,6 +198,58 @@ TEST_F(CarMotion, FuelLastsThreeHundredChunkChangesAndTheWrongWayIsCalledOnce) {
     EXPECT_EQ(s.state, RaceState::OutOfFuel);
     EXPECT_EQ(s.ended_by, kEndFuel);
     EXPECT_FALSE(s.finished_ok);
+}
+
+// Cars more than 9 chunks from the player stand until the player comes near. A civilian that
+// queues behind such a car, or runs into it, would wait for good, and so would the queue behind
+// it and the player: the standing car drives while it is followed closely or pushed.
+TEST_F(CarMotion, AStandingCarBeyondTheDrivenRangeDrivesWhenQueuedBehindOrRunInto) {
+    RaceContext& ctx = *ctx_;
+    {
+        // Queued behind: a police car alongside keeps the follower from overtaking.
+        Car& follower = put(20, kClassCivil, 57, 2, 6);
+        put(6, kClassPolice, 57, 3, 0);
+        Car& front = put(21, kClassCivil, 60, 2, 0);
+        update_cars(ctx);
+        EXPECT_EQ(follower.speed, 0.0f) << "it stops behind the standing car";
+        EXPECT_FALSE(is_driven(ctx.traffic, 21));
+        update_cars(ctx);
+        EXPECT_TRUE(is_driven(ctx.traffic, 21));
+        EXPECT_FLOAT_EQ(front.speed, 0.2f);
+        // The pair moves on until the follower, too, leaves the driven range.
+        const float z0 = front.z;
+        for (int t = 0; t < 150; ++t) update_cars(ctx);
+        EXPECT_EQ(follower.chunk, 60);
+        EXPECT_GT(front.z - z0, 60.0f);
+    }
+    for (int32_t slot : {6, 20, 21}) {
+        leave_grid(ctx, slot);
+        ctx.cars[static_cast<size_t>(slot)].in_use = false;
+    }
+    {
+        // Run into: the standing car sits across the follower's lane with its cell in the next
+        // lane, so the follower's lane scan does not see it.
+        Car& pusher = put(22, kClassCivil, 59, 3, 6);
+        pusher.x = test::lane_x(3) + 4;
+        update_corners(pusher);
+        Car& across = put(23, kClassCivil, 60, 2, 0);
+        leave_grid(ctx, 23);
+        across.x = test::lane_x(2) - 14;
+        across.z = 1000 + 60 * 60 + 6;
+        across.heading = 256;
+        update_corners(across);
+        enter_grid(ctx, 23);
+        ASSERT_EQ(across.lane, 2);
+        const float x0 = across.x, z0 = across.z;
+        bool driven = false;
+        for (int t = 0; t < 60; ++t) {
+            update_cars(ctx);
+            driven = driven || is_driven(ctx.traffic, 23);
+        }
+        EXPECT_TRUE(driven);
+        EXPECT_GT(std::fabs(across.x - x0) + std::fabs(across.z - z0), 1.0f);
+        EXPECT_EQ(pusher.chunk, 60);
+    }
 }
 
 // Pylons are matched to cars by chunk and lane: the first standing one in the car's cell flies

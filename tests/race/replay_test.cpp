@@ -88,27 +88,63 @@ TEST_F(RaceReplay, SameSeedSameRace) {
 }
 
 // Every stage, forward and backward, driven by the autopilot to the finish within its time
-// limit, and the result gives everyone a position and a time.
+// limit, and the result gives everyone a position and a time. The autopilot rams the traffic
+// ahead into dense queues; with seeds 7 and 3 such queues once locked for good.
 TEST_F(RaceReplay, AutopilotDrivesEveryStageToTheFinish) {
-    for (int16_t stage = 0; stage < kStageCount; ++stage) {
-        clock_ = SteppedClock{0, 1000000};
-        auto ctx = start(stage, 99, "fast");
-        for (int i = 0; i < 30000 && ctx->status.state != RaceState::Ended; ++i) tick(*ctx);
-        EXPECT_TRUE(ctx->status.finished_ok) << "stage " << stage;
-        EXPECT_EQ(ctx->status.state, RaceState::Ended) << "stage " << stage;
-        write_result(*ctx, info_);
-        RaceInfo back;
-        load_race_info(back);
-        EXPECT_EQ(back, info_);
-        EXPECT_EQ(back.race_done, 1);
-        EXPECT_GE(back.position, 1);
-        EXPECT_LE(back.position, 6);
-        EXPECT_GT(back.time, 0);
-        for (size_t k = 0; k < 5; ++k) {
-            EXPECT_GE(back.racer_position[k], 1);
-            EXPECT_LE(back.racer_position[k], 6);
-            EXPECT_GT(back.racer_time[k], 0);
+    for (const uint32_t seed : {99u, 7u, 3u})
+        for (int16_t stage = 0; stage < kStageCount; ++stage) {
+            clock_ = SteppedClock{0, 1000000};
+            auto ctx = start(stage, seed, "fast");
+            for (int i = 0; i < 30000 && ctx->status.state != RaceState::Ended; ++i) tick(*ctx);
+            EXPECT_TRUE(ctx->status.finished_ok) << "seed " << seed << " stage " << stage;
+            EXPECT_EQ(ctx->status.state, RaceState::Ended) << "seed " << seed << " stage " << stage;
+            write_result(*ctx, info_);
+            RaceInfo back;
+            load_race_info(back);
+            EXPECT_EQ(back, info_);
+            EXPECT_EQ(back.race_done, 1);
+            EXPECT_GE(back.position, 1);
+            EXPECT_LE(back.position, 6);
+            EXPECT_GT(back.time, 0);
+            for (size_t k = 0; k < 5; ++k) {
+                EXPECT_GE(back.racer_position[k], 1);
+                EXPECT_LE(back.racer_position[k], 6);
+                EXPECT_GT(back.racer_time[k], 0);
+            }
         }
+}
+
+// The finish counts only in the finish chunk itself: a player standing one chunk short of it,
+// or one chunk past it, has not finished.
+TEST_F(RaceReplay, TheFinishIsTheFinishChunkExactly) {
+    struct Case {
+        int16_t stage;
+        int32_t past;  // chunks past the finish line in the race direction
+        bool finished;
+    };
+    const Case cases[] = {{0, -1, false}, {0, 0, true}, {0, 1, false},
+                          {3, -1, false}, {3, 0, true}, {3, 1, false}};
+    for (const Case& c : cases) {
+        clock_ = SteppedClock{0, 1000000};
+        auto ctx = start(c.stage, 5, nullptr);
+        for (int i = 0; i < 1000 && ctx->status.state != RaceState::Racing; ++i) tick(*ctx);
+        ASSERT_EQ(ctx->status.state, RaceState::Racing);
+        const bool forward = ctx->settings.forward;
+        const int32_t n = ctx->road.chunk_count;
+        const int32_t chunk = (forward ? n - 15 : 15) + (forward ? c.past : -c.past);
+        // The middle of the chunk, in the player's lane.
+        const Vec3& a = ctx->road.centre(chunk);
+        const Vec3& b = ctx->road.centre(chunk + 1);
+        PlayerState& p = ctx->player;
+        p.x = ctx->cars[0].x = (a.x + b.x) / 2 + ctx->road.lateral(chunk).x * 30;
+        p.z = ctx->cars[0].z = (a.z + b.z) / 2 + ctx->road.lateral(chunk).z * 30;
+        p.chunk = p.last_chunk = ctx->cars[0].chunk = chunk;
+        clock_.advance(5000);
+        tick(*ctx);
+        EXPECT_EQ(ctx->status.state == RaceState::Finished, c.finished)
+            << "stage " << c.stage << " past " << c.past;
+        EXPECT_EQ(ctx->status.finished_ok, c.finished) << "stage " << c.stage << " past " << c.past;
+        EXPECT_EQ(ctx->finish[0].finish_seconds > 0, c.finished) << "stage " << c.stage;
     }
 }
 
