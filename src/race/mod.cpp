@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "gfx/screen.h"
 #include "platform/clock.h"
@@ -313,6 +314,37 @@ void race_tick(RaceContext& ctx, const RaceKeys& live_keys, bool draw) {
     run_keys(ctx, keys, draw);
 }
 
+namespace {
+
+// The racers that had not finished get made-up times, drawn at random. Drawn as they are, a racer
+// placed second could show a worse time than the one placed sixth, and the standings, which go by
+// total time, would then contradict the stage result. The same times are handed out in the order
+// of the racers' places, and none is better than a time placed ahead of it.
+void order_made_up_times(const RaceContext& ctx, RaceInfo& info) {
+    std::vector<size_t> unfinished;  // racer numbers 0..4
+    std::vector<int32_t> times;
+    for (size_t k = 0; k < 5; ++k) {
+        if (ctx.finish[k + 1].finish_seconds != 0) continue;
+        unfinished.push_back(k);
+        times.push_back(info.racer_time[k]);
+    }
+    std::sort(times.begin(), times.end());
+    std::stable_sort(unfinished.begin(), unfinished.end(), [&info](size_t a, size_t b) {
+        return info.racer_position[a] < info.racer_position[b];
+    });
+    for (size_t u = 0; u < unfinished.size(); ++u) {
+        const size_t k = unfinished[u];
+        const int16_t place = info.racer_position[k];
+        int32_t t = times[u];
+        if (info.position < place) t = std::max(t, info.time);
+        for (size_t j = 0; j < 5; ++j)
+            if (info.racer_position[j] < place) t = std::max(t, info.racer_time[j]);
+        info.racer_time[k] = t;
+    }
+}
+
+}  // namespace
+
 void write_result(RaceContext& ctx, RaceInfo& info) {
     stop_race_sounds(ctx);
     const RaceStatus& s = ctx.status;
@@ -333,6 +365,7 @@ void write_result(RaceContext& ctx, RaceInfo& info) {
                 info.racer_time[k] = info.time + ctx.random.next() % 60 + 5;
             }
         }
+        order_made_up_times(ctx, info);
     } else {
         info.time = 0;
         info.ended_by = s.ended_by;

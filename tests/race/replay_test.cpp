@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "demo/demo.h"
 #include "platform/clock.h"
@@ -87,6 +91,16 @@ TEST_F(RaceReplay, SameSeedSameRace) {
     }
 }
 
+// Positions 1..6 over the player and the racers, with times that never get better further down.
+void expect_places_and_times_agree(const RaceInfo& r, const std::string& what) {
+    std::vector<std::pair<int16_t, int32_t>> drivers = {{r.position, r.time}};
+    for (size_t k = 0; k < 5; ++k) drivers.emplace_back(r.racer_position[k], r.racer_time[k]);
+    std::sort(drivers.begin(), drivers.end());
+    for (size_t d = 1; d < drivers.size(); ++d)
+        EXPECT_LE(drivers[d - 1].second, drivers[d].second)
+            << what << ": place " << drivers[d - 1].first << " against " << drivers[d].first;
+}
+
 // Every stage, forward and backward, driven by the autopilot to the finish within its time
 // limit, and the result gives everyone a position and a time. The autopilot rams the traffic
 // ahead into dense queues; with seeds 7 and 3 such queues once locked for good.
@@ -111,7 +125,39 @@ TEST_F(RaceReplay, AutopilotDrivesEveryStageToTheFinish) {
                 EXPECT_LE(back.racer_position[k], 6);
                 EXPECT_GT(back.racer_time[k], 0);
             }
+            expect_places_and_times_agree(
+                back, "seed " + std::to_string(seed) + " stage " + std::to_string(stage));
         }
+}
+
+// Racers still on the road when the race ends get made-up times: the drawn times go to them in
+// the order of their places.
+TEST_F(RaceReplay, MadeUpTimesOfUnfinishedRacersFollowTheirPlaces) {
+    clock_ = SteppedClock{0, 1000000};
+    auto ctx = start(0, 1, nullptr);
+    // The player has finished first; the racers stand at these chunks, none past the line.
+    ctx->status.finished_ok = true;
+    ctx->finish[0].finish_seconds = 142;
+    ctx->finish[0].finish_position = 1;
+    const int32_t at[6] = {305, 100, 180, 60, 240, 120};
+    for (size_t i = 0; i < 6; ++i) {
+        Car& c = ctx->cars[i];
+        c.chunk = at[i];
+        c.x = ctx->road.centre(at[i]).x;
+        c.z = ctx->road.centre(at[i]).z;
+    }
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        ctx->random.seed(seed);
+        RaceInfo r = info_;
+        write_result(*ctx, r);
+        const int16_t places[5] = {5, 3, 6, 2, 4};
+        for (size_t k = 0; k < 5; ++k) {
+            EXPECT_EQ(r.racer_position[k], places[k]);
+            EXPECT_GE(r.racer_time[k], 142 + 5);
+            EXPECT_LE(r.racer_time[k], 142 + 64);
+        }
+        expect_places_and_times_agree(r, "seed " + std::to_string(seed));
+    }
 }
 
 // The finish counts only in the finish chunk itself: a player standing one chunk short of it,
