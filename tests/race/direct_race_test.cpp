@@ -3,9 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <regex>
 #include <string>
 
@@ -21,11 +19,6 @@ struct Result {
     std::string out, err, infio;
 };
 
-std::string read_all(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 Result run_race(const test::TempDir& home, const std::string& args, const std::string& env) {
     const auto out = home / "stdout.txt", err = home / "stderr.txt";
     const std::string cmd =
@@ -37,9 +30,9 @@ Result run_race(const test::TempDir& home, const std::string& args, const std::s
     const int status = std::system(cmd.c_str());
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = read_all(out);
-    r.err = read_all(err);
-    r.infio = read_all(home / "save" / "INFIO.INI");
+    r.out = test::read_text(out);
+    r.err = test::read_text(err);
+    r.infio = test::read_text(home / "save" / "INFIO.INI");
     return r;
 }
 
@@ -113,7 +106,7 @@ TEST_F(DirectRace, AVirtualJoystickDrivesInBothMethodsAndMayBePulledOut) {
                      "Z8_VIRTUAL_JOYSTICK=1 Z8_RACE_RECORD='" + recording.string() + "'");
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.out, "race: finished 0, position 6, time 0 s\n");
-        const std::string text = read_all(recording);
+        const std::string text = test::read_text(recording);
         const RecordingRead read =
             parse_recording({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
         ASSERT_TRUE(read.recording) << read.error;

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,11 +27,6 @@ struct Heard {
     std::string err, infio;
     std::vector<float> mono;  // the mixed output, both channels averaged
 };
-
-std::string read_all(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class RaceAudio : public testing::Test {
   protected:
@@ -68,9 +61,9 @@ class RaceAudio : public testing::Test {
         const int status = std::system(cmd.c_str());
         Heard h;
         h.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        h.err = read_all(err);
-        h.infio = read_all(home / "save" / "INFIO.INI");
-        const std::string raw = read_all(audio);
+        h.err = test::read_text(err);
+        h.infio = test::read_text(home / "save" / "INFIO.INI");
+        const std::string raw = test::read_text(audio);
         std::vector<int16_t> values(raw.size() / 2);
         std::memcpy(values.data(), raw.data(), values.size() * 2);
         for (size_t i = 0; i + 1 < values.size(); i += 2)

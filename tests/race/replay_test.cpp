@@ -50,25 +50,6 @@ class RaceReplay : public testing::Test {
         clock_.advance(33);
     }
 
-    static uint64_t hash(const RaceContext& ctx) {
-        uint64_t h = 1469598103934665603ull;
-        auto mix = [&h](const void* p, size_t n) {
-            const auto* b = static_cast<const uint8_t*>(p);
-            for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-        };
-        for (const Car& c : ctx.cars) {
-            mix(&c.x, sizeof c.x), mix(&c.z, sizeof c.z), mix(&c.speed, sizeof c.speed);
-            mix(&c.heading, sizeof c.heading), mix(&c.chunk, sizeof c.chunk),
-                mix(&c.lane, sizeof c.lane);
-        }
-        const RaceStatus& s = ctx.status;
-        mix(&s.state, sizeof s.state), mix(&s.money, sizeof s.money), mix(&s.fuel, sizeof s.fuel);
-        mix(&s.remaining, sizeof s.remaining), mix(&s.fine, sizeof s.fine);
-        const uint32_t r = ctx.random.state();
-        mix(&r, sizeof r);
-        return h;
-    }
-
     static test::TempDir* disc_;
     test::TempDir save_;
     SteppedClock clock_{0, 1000000};
@@ -85,9 +66,9 @@ TEST_F(RaceReplay, SameSeedSameRace) {
         for (int i = 0; i < 400; ++i) tick(*ctx);
         EXPECT_EQ(ctx->status.state, RaceState::Racing);
         if (run == 0)
-            first = hash(*ctx);
+            first = race_hash(*ctx);
         else
-            EXPECT_EQ(hash(*ctx), first);
+            EXPECT_EQ(race_hash(*ctx), first);
     }
 }
 
