@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/demo.h"
+#include "demo_disc.h"
 #include "gfx/png.h"
 #include "gfx/screen.h"
 #include "platform/clock.h"
@@ -96,16 +96,14 @@ struct Put {
 class HudPage : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        disc_ = new test::TempDir;
         save_ = new test::TempDir;
-        demo::write_demo_folder(disc_->path());
         set_save_dir(save_->path());
         SteppedClock clock{0, 1000000};
         ScopedClock scoped(clock);
         RaceInfo info = race_info_defaults();
         save_race_info(info);
-        auto rcs = open_rcs_archive(disc_->path(), "RCS");
-        ctx_ = new RaceContext(disc_->path(), rcs);
+        auto rcs = open_rcs_archive(test::demo_disc(), "RCS");
+        ctx_ = new RaceContext(test::demo_disc(), rcs);
         ctx_->random.seed(5);
         ASSERT_FALSE(setup_race(*ctx_, info, false, "fast"));
         auto file = rcs->get("surscrn.pcx");
@@ -118,7 +116,6 @@ class HudPage : public testing::Test {
         delete ctx_;
         delete surscrn_;
         delete save_;
-        delete disc_;
     }
     void SetUp() override { set_sprite_set(ctx_->sprites); }
     void TearDown() override { set_sprite_set(nullptr); }
@@ -179,12 +176,10 @@ class HudPage : public testing::Test {
         }
     }
 
-    static test::TempDir* disc_;
     static test::TempDir* save_;
     static RaceContext* ctx_;
     static PcxImage* surscrn_;
 };
-test::TempDir* HudPage::disc_ = nullptr;
 test::TempDir* HudPage::save_ = nullptr;
 RaceContext* HudPage::ctx_ = nullptr;
 PcxImage* HudPage::surscrn_ = nullptr;
@@ -348,7 +343,7 @@ TEST_F(HudPage, FollowsATickedRace) {
     info.dashboard = 1;
     info.display_mode = 0;
     save_race_info(info);  // the set-up reads the record back
-    RaceContext c(disc_->path(), open_rcs_archive(disc_->path(), "RCS"));
+    RaceContext c(test::demo_disc(), open_rcs_archive(test::demo_disc(), "RCS"));
     c.random.seed(11);
     ASSERT_FALSE(setup_race(c, info, false, "fast"));
     ASSERT_TRUE(c.settings.dashboard);

@@ -3,7 +3,7 @@
 // steering wheel method its position; pulling the pad out and plugging it in again mid-race.
 #include <gtest/gtest.h>
 
-#include "demo/demo.h"
+#include "demo_disc.h"
 #include "platform/clock.h"
 #include "platform/sys.h"
 #include "race/mod.h"
@@ -20,12 +20,6 @@ constexpr int16_t kFull = 32767, kFullBack = -32768;
 
 class JoystickRace : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        disc_ = new test::TempDir;
-        demo::write_demo_folder(disc_->path());
-    }
-    static void TearDownTestSuite() { delete disc_; }
-
     void SetUp() override {
         set_save_dir(save_.path());
         auto error = platform_init("Z8 Avire test", 1, "", false);
@@ -45,7 +39,8 @@ class JoystickRace : public testing::Test {
         info.control_device = control_device;
         save_race_info(info);
         load_race_info(info);
-        ctx_ = std::make_unique<RaceContext>(disc_->path(), open_rcs_archive(disc_->path(), "RCS"));
+        ctx_ = std::make_unique<RaceContext>(test::demo_disc(),
+                                             open_rcs_archive(test::demo_disc(), "RCS"));
         ctx_->random.seed(11);
         auto refused = setup_race(*ctx_, info, false, nullptr);
         ASSERT_FALSE(refused) << *refused;
@@ -60,13 +55,11 @@ class JoystickRace : public testing::Test {
     }
     const PlayerControls& controls() const { return ctx_->player.controls; }
 
-    static test::TempDir* disc_;
     test::TempDir save_;
     SteppedClock clock_{0, 1000000};
     ScopedClock scoped_{clock_};
     std::unique_ptr<RaceContext> ctx_;
 };
-test::TempDir* JoystickRace::disc_ = nullptr;
 
 TEST_F(JoystickRace, TheStickDrivesTheCarInBothMethods) {
     // x, y of the stick and what the car does after 15 ticks of it (from the state before).

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/demo.h"
+#include "demo_disc.h"
 #include "menu/j8types.h"
 #include "menu/slot.h"
 #include "support/temp_dir.h"
@@ -30,12 +30,6 @@ struct Heard {
 
 class RaceAudio : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        disc_ = new test::TempDir;
-        demo::write_demo_folder(disc_->path() / "demo");
-    }
-    static void TearDownTestSuite() { delete disc_; }
-
     // Races stage 1 with the autopilot and the options' sound mode `geluid`; Escape after
     // `escape_ms` (the countdown ends some seven seconds in), and again every second after it:
     // Escape counts only while racing, and a slow build may still be counting down.
@@ -55,9 +49,8 @@ class RaceAudio : public testing::Test {
             "cd '" + home.path().string() + "' && env -u J8_DATA HOME='" + home.path().string() +
             "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
             audio.string() + "' J8_AUTOPILOT=fast '" Z8AVIRE_PATH "' --data '" +
-            (disc_->path() / "demo").string() + "' --save '" + (home / "save").string() +
-            "' --script '" + (home / "script.txt").string() + "' --race 1 >/dev/null 2>'" +
-            err.string() + "'";
+            test::demo_disc().string() + "' --save '" + (home / "save").string() + "' --script '" +
+            (home / "script.txt").string() + "' --race 1 >/dev/null 2>'" + err.string() + "'";
         const int status = std::system(cmd.c_str());
         Heard h;
         h.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -70,10 +63,7 @@ class RaceAudio : public testing::Test {
             h.mono.push_back((static_cast<float>(values[i]) + values[i + 1]) / 2);
         return h;
     }
-
-    static test::TempDir* disc_;
 };
-test::TempDir* RaceAudio::disc_ = nullptr;
 
 // Loudness of each quarter second.
 std::vector<double> window_rms(const std::vector<float>& s) {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "demo/demo.h"
+#include "demo_disc.h"
 #include "platform/clock.h"
 #include "race/mod.h"
 #include "race/race.h"
@@ -23,12 +23,6 @@ namespace {
 
 class RaceReplay : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        disc_ = new test::TempDir;
-        demo::write_demo_folder(disc_->path());
-    }
-    static void TearDownTestSuite() { delete disc_; }
-
     void SetUp() override { set_save_dir(save_.path()); }
 
     // A race of `stage` set up without graphics on a clock stepped by hand.
@@ -36,8 +30,8 @@ class RaceReplay : public testing::Test {
         RaceInfo info = race_info_defaults();
         info.stage = stage;
         save_race_info(info);
-        auto ctx =
-            std::make_unique<RaceContext>(disc_->path(), open_rcs_archive(disc_->path(), "RCS"));
+        auto ctx = std::make_unique<RaceContext>(test::demo_disc(),
+                                                 open_rcs_archive(test::demo_disc(), "RCS"));
         ctx->random.seed(seed);
         info_ = info;
         auto refused = setup_race(*ctx, info_, false, autopilot);
@@ -50,13 +44,11 @@ class RaceReplay : public testing::Test {
         clock_.advance(33);
     }
 
-    static test::TempDir* disc_;
     test::TempDir save_;
     SteppedClock clock_{0, 1000000};
     ScopedClock scoped_{clock_};
     RaceInfo info_{};
 };
-test::TempDir* RaceReplay::disc_ = nullptr;
 
 TEST_F(RaceReplay, SameSeedSameRace) {
     uint64_t first = 0;
@@ -256,13 +248,13 @@ TEST_F(RaceReplay, EscapeWhileRacingEndsUnfinishedAndKeepsTheMoney) {
 
 TEST_F(RaceReplay, RoadsTooShortOrCrowdedAreRefusedBeforeTheRace) {
     // A J8.INI asking for more police than half the road is refused with one message.
-    test::write_file(disc_->path() / "J8.INI",
+    test::write_file(test::demo_disc() / "J8.INI",
                      "[TWEAK]\r\nPOLICE0=500\r\n[RACE]\r\nRACERSPEED=16\r\n");
     RaceInfo info = race_info_defaults();
     save_race_info(info);
-    RaceContext ctx(disc_->path(), open_rcs_archive(disc_->path(), "RCS"));
+    RaceContext ctx(test::demo_disc(), open_rcs_archive(test::demo_disc(), "RCS"));
     auto refused = setup_race(ctx, info, false, "fast");
-    std::filesystem::remove(disc_->path() / "J8.INI");
+    std::filesystem::remove(test::demo_disc() / "J8.INI");
     ASSERT_TRUE(refused);
     EXPECT_NE(refused->find("police cars do not fit on a road of"), std::string::npos) << *refused;
 }

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "demo/demo.h"
 #include "demo/wav_writer.h"
+#include "demo_disc.h"
 #include "platform/clock.h"
 #include "race/mod.h"
 #include "race/player.h"
@@ -346,15 +346,10 @@ TEST_F(RaceSoundTest, EndOfTheRaceStopsEveryVoice) {
 class RaceSoundOnDisc : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        disc_ = new test::TempDir;
-        demo::write_demo_folder(disc_->path());
         ASSERT_EQ(init_sound(40, nullptr), std::nullopt);
         pause_sound(true);
     }
-    static void TearDownTestSuite() {
-        shutdown_sound();
-        delete disc_;
-    }
+    static void TearDownTestSuite() { shutdown_sound(); }
     void SetUp() override { set_save_dir(save_.path()); }
 
     // The voices in use after `ticks` ticks of a race with the autopilot; its music in `music`.
@@ -362,9 +357,9 @@ class RaceSoundOnDisc : public testing::Test {
         RaceInfo info = race_info_defaults();
         info.sound = geluid;
         save_race_info(info);
-        auto rcs = open_rcs_archive(disc_->path(), "RCS");
+        auto rcs = open_rcs_archive(test::demo_disc(), "RCS");
         reset_sound(60, rcs);
-        auto ctx = std::make_unique<RaceContext>(disc_->path(), rcs);
+        auto ctx = std::make_unique<RaceContext>(test::demo_disc(), rcs);
         ctx->random.seed(99);
         auto refused = setup_race(*ctx, info, false, "fast");
         EXPECT_FALSE(refused) << *refused;
@@ -379,12 +374,10 @@ class RaceSoundOnDisc : public testing::Test {
         return names;
     }
 
-    static test::TempDir* disc_;
     test::TempDir save_;
     SteppedClock clock_{0, 1000000};
     ScopedClock scoped_{clock_};
 };
-test::TempDir* RaceSoundOnDisc::disc_ = nullptr;
 
 TEST_F(RaceSoundOnDisc, Geluid2RequestsNoSampleAndGeluid1NoMusic) {
     std::string music;
