@@ -89,34 +89,28 @@ void BM_RaceTick(benchmark::State& state) {
         std::count_if(ctx.cars.begin(), ctx.cars.end(), [](const Car& c) { return c.in_use; }));
 }
 
-// The tick and the HUD as the race draws it (the 3D scene and presentation left out); range(0)
-// 1 with the dashboard, 0 without.
-void BM_RaceTickWithHud(benchmark::State& state) {
+// The HUD as the race draws it each tick, after the tick itself when `with_tick` (the 3D scene
+// and presentation left out); range(0) 1 with the dashboard, 0 without.
+void bench_hud(benchmark::State& state, bool with_tick) {
     BenchRace race(state);
     if (!race.ctx) return;
     RaceContext& ctx = *race.ctx;
     ctx.settings.dashboard = state.range(0) != 0;
     set_sprite_set(ctx.sprites);
     for (auto _ : state) {
-        race.tick();
+        if (with_tick) race.tick();
         draw_hud(ctx);
         draw_state_message(ctx);
     }
     set_sprite_set(nullptr);
 }
 
-// The HUD alone.
+void BM_RaceTickWithHud(benchmark::State& state) {
+    bench_hud(state, true);
+}
+
 void BM_Hud(benchmark::State& state) {
-    BenchRace race(state);
-    if (!race.ctx) return;
-    RaceContext& ctx = *race.ctx;
-    ctx.settings.dashboard = state.range(0) != 0;
-    set_sprite_set(ctx.sprites);
-    for (auto _ : state) {
-        draw_hud(ctx);
-        draw_state_message(ctx);
-    }
-    set_sprite_set(nullptr);
+    bench_hud(state, false);
 }
 
 BENCHMARK(BM_RaceTick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
