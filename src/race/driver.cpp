@@ -114,6 +114,21 @@ void drive_civilian(RaceContext& ctx, Car& car, const Driver& d, const LaneScan&
     }
 }
 
+// Cars beyond the driven range stand until the player comes near. A queue that reached back to
+// the player would then hold the player, and the range, for good; a racer far ahead of the
+// player would wait behind a standing car for the rest of the race. A car that a civilian or a
+// racer may have to slow for (the nearest ahead in a lane of its carriageway, close or at a
+// medium gap) drives while it is followed. The wake is renewed every
+// tick, also for a car woken the tick before: skipping those let a woken car stand every other
+// tick, and a queue behind it never got going.
+void wake_car_ahead(RaceContext& ctx, const Car& car, const LaneScan& scan) {
+    const int32_t first = car.forward ? 0 : 6;
+    for (int32_t lane = first; lane <= first + 4; ++lane) {
+        const int32_t b = scan.ahead[static_cast<size_t>(lane)];
+        if (b >= 0 && gap_status(car, car_or_null(ctx, b)) != kGapFar) wake_car(ctx.traffic, b);
+    }
+}
+
 void drive_racer(RaceContext& ctx, int32_t ci, Driver& d) {
     Car& car = ctx.cars[static_cast<size_t>(ci)];
     RacerState& rs = ctx.traffic.racers[static_cast<size_t>(std::clamp(ci - 1, 0, 4))];
@@ -131,6 +146,7 @@ void drive_racer(RaceContext& ctx, int32_t ci, Driver& d) {
         d.cruise_speed = static_cast<float>(rs.counter);
     }
     const LaneScan scan = scan_lanes(ctx, ci);
+    wake_car_ahead(ctx, car, scan);
     choose_lane(ctx, ci, lane_options(ctx, ci, scan), d.preferred_lane, d.cruise_speed);
 }
 
@@ -210,6 +226,7 @@ void chase(RaceContext& ctx, int32_t ci, Driver& d, PoliceState& ps) {
         if (ahead_by <= 1) catch_target(ctx, ci, ps.target);
     }
     const LaneScan scan = scan_lanes(ctx, ci);
+    wake_car_ahead(ctx, car, scan);
     choose_lane(ctx, ci, lane_options(ctx, ci, scan), d.preferred_lane, d.cruise_speed);
 }
 
@@ -236,6 +253,18 @@ void pull_over(RaceContext& ctx, int32_t ci, PoliceState& ps) {
 
 }  // namespace
 
+namespace {
+
+// Whether `other` lies in front of `car` along its chunk in the car's direction of travel.
+bool in_front(const RaceContext& ctx, const Car& car, const Car& other) {
+    if (car.chunk < 0 || car.chunk >= ctx.road.chunk_count) return true;
+    const int32_t a = ctx.road.angle(car.chunk);
+    const float along = (other.x - car.x) * cos_at(a) + (other.z - car.z) * sin_at(a);
+    return car.forward ? along > 0 : along < 0;
+}
+
+}  // namespace
+
 LaneScan scan_lanes(const RaceContext& ctx, int32_t ci) {
     LaneScan s;
     s.ahead.fill(-1);
@@ -246,7 +275,10 @@ LaneScan scan_lanes(const RaceContext& ctx, int32_t ci) {
         for (int k = 0; k <= kScanAhead && s.ahead[static_cast<size_t>(lane)] < 0; ++k) {
             const int32_t o =
                 ctx.traffic.cell_at(wrap_chunk(car.chunk + k * dir, ctx.traffic.chunk_count), lane);
-            if (o >= 0 && o != ci) s.ahead[static_cast<size_t>(lane)] = o;
+            // In its own chunk only a car in front of it is ahead: one behind it there, taken
+            // for the car ahead, made it wait for a car that waits for it.
+            if (o >= 0 && o != ci && (k > 0 || in_front(ctx, car, ctx.cars[static_cast<size_t>(o)])))
+                s.ahead[static_cast<size_t>(lane)] = o;
         }
         for (int k = 0; k <= kScanBehind && s.alongside[static_cast<size_t>(lane)] < 0; ++k) {
             const int32_t o =
@@ -372,13 +404,7 @@ void drive(RaceContext& ctx, int32_t ci, DriveEnv& env) {
             return;
         case kClassCivil: {
             const LaneScan scan = scan_lanes(ctx, ci);
-            // Cars beyond the driven range stand until the player comes near. A queue that
-            // reached back to the player would then hold the player, and the range, for good:
-            // the car a civilian queues behind drives while it is followed closely.
-            const int32_t b = scan.ahead[static_cast<size_t>(std::clamp(car.lane, 0, 10))];
-            if (b >= 0 && !is_driven(ctx.traffic, b) &&
-                gap_status(car, car_or_null(ctx, b)) == kGapClose)
-                wake_car(ctx.traffic, b);
+            wake_car_ahead(ctx, car, scan);
             drive_civilian(ctx, car, d, scan);
             return;
         }

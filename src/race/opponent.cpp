@@ -117,8 +117,14 @@ void motion(RaceContext& ctx, int32_t i) {
     Car& car = car_at(ctx, i);
     leave_grid(ctx, i);
     car_sound(ctx, i);
-    const Vec3& p = ctx.road.centre(car.chunk);
-    const Vec3& l = ctx.road.lateral(car.chunk);
+    // The lane point one to two chunks ahead in the car's direction, the same reach both ways.
+    // The chunk's own centre point lies behind a car going up the road: steered at, it turned
+    // the car round (the racers of a forward stage drove back to the road's start), and a point
+    // as near as the chunk's end is passed before the chunk is looked up again.
+    const int32_t n = ctx.road.chunk_count;
+    const int32_t ahead = car.forward ? std::min(car.chunk + 2, n) : std::max(car.chunk - 1, 0);
+    const Vec3& p = ctx.road.centre(ahead);
+    const Vec3& l = ctx.road.lateral(std::min(ahead, n - 1));
     const float v = kLaneOffsets[static_cast<size_t>(std::clamp(car.target_lane, 0, 10))];
     car.target = {p.x + v * l.x, p.y + v * l.y, p.z + v * l.z};
     const float dx = car.target.x - car.x, dy = car.target.y - car.y, dz = car.target.z - car.z;
@@ -458,7 +464,7 @@ void update_cars(RaceContext& ctx) {
                 collision_sound(ctx, distance_to_player(ctx, a.x, a.y, a.z), a.speed);
                 // A standing car beyond the driven range that is run into drives the next
                 // tick: otherwise it would hold the car that pushes it, and the queue behind.
-                if (!t.driven[static_cast<size_t>(j)]) wake_car(t, j);
+                wake_car(t, j);
             }
         }
         a.x += a.velocity_x;

@@ -33,6 +33,11 @@ class InputTape {
         ticks_ = std::move(ticks);
         next_ = 0;
     }
+    // While replaying: one more tick at the tape's end, for a driver that decides as the race
+    // goes (a test's simulated player).
+    void feed(const TickInput& t) {
+        if (mode_ == Mode::replay) ticks_.push_back(t);
+    }
     bool replaying() const { return mode_ == Mode::replay; }
     // At the start of a tick: the keys it uses (the recorded ones when replaying, which past the
     // end of the tape are none).

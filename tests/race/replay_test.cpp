@@ -26,9 +26,11 @@ class RaceReplay : public testing::Test {
     void SetUp() override { set_save_dir(save_.path()); }
 
     // A race of `stage` set up without graphics on a clock stepped by hand.
-    std::unique_ptr<RaceContext> start(int16_t stage, uint32_t seed, const char* autopilot) {
+    std::unique_ptr<RaceContext> start(int16_t stage, uint32_t seed, const char* autopilot,
+                                       int32_t money = 1000) {
         RaceInfo info = race_info_defaults();
         info.stage = stage;
+        info.money = money;
         save_race_info(info);
         auto ctx = std::make_unique<RaceContext>(test::demo_disc(),
                                                  open_rcs_archive(test::demo_disc(), "RCS"));
@@ -76,12 +78,13 @@ void expect_places_and_times_agree(const RaceInfo& r, const std::string& what) {
 
 // Every stage, forward and backward, driven by the autopilot to the finish within its time
 // limit, and the result gives everyone a position and a time. The autopilot rams the traffic
-// ahead into dense queues; with seeds 7 and 3 such queues once locked for good.
+// ahead into dense queues; with seeds 7 and 3 such queues once locked for good. It also races
+// past the police, so it starts rich: three fines would end a race on 1000 in the bank.
 TEST_F(RaceReplay, AutopilotDrivesEveryStageToTheFinish) {
     for (const uint32_t seed : {99u, 7u, 3u})
         for (int16_t stage = 0; stage < kStageCount; ++stage) {
             clock_ = SteppedClock{0, 1000000};
-            auto ctx = start(stage, seed, "fast");
+            auto ctx = start(stage, seed, "fast", 9999);
             for (int i = 0; i < 30000 && ctx->status.state != RaceState::Ended; ++i) tick(*ctx);
             EXPECT_TRUE(ctx->status.finished_ok) << "seed " << seed << " stage " << stage;
             EXPECT_EQ(ctx->status.state, RaceState::Ended) << "seed " << seed << " stage " << stage;

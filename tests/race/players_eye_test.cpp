@@ -1,0 +1,84 @@
+// Races on the demo disc watched the way a player sees them: the position box against where the
+// cars really are, a simulated player with a human's reactions, the places at the end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "demo_disc.h"
+#include "human_driver.h"
+#include "platform/clock.h"
+#include "race/mod.h"
+#include "race/race.h"
+#include "race/replay.h"
+#include "support/temp_dir.h"
+#include "xvga/fileio.h"
+#include "xvga/inifile.h"
+
+namespace z8 {
+namespace {
+
+class PlayersEye : public testing::Test {
+  protected:
+    void SetUp() override { set_save_dir(save_.path()); }
+
+    std::unique_ptr<RaceContext> start(int16_t stage, uint32_t seed) {
+        clock_ = SteppedClock{0, 1000000};
+        RaceInfo info = race_info_defaults();
+        info.stage = stage;
+        save_race_info(info);
+        auto ctx = std::make_unique<RaceContext>(test::demo_disc(),
+                                                 open_rcs_archive(test::demo_disc(), "RCS"));
+        ctx->random.seed(seed);
+        info_ = info;
+        auto refused = setup_race(*ctx, info_, false, nullptr);
+        EXPECT_FALSE(refused) << *refused;
+        ctx->tape.replay({});  // the input comes tick by tick from the test
+        return ctx;
+    }
+
+    void tick(RaceContext& ctx, const DriveInput& drive = {}, const RaceKeys& keys = {}) {
+        ctx.tape.feed(TickInput{drive, keys});
+        race_tick(ctx, keys, false);
+        clock_.advance(33);
+    }
+
+    // Chunks covered from the start line in the race's direction.
+    static int32_t covered(const RaceContext& ctx, int32_t car) {
+        const int32_t n = ctx.road.chunk_count;
+        const int32_t chunk = ctx.cars[static_cast<size_t>(car)].chunk;
+        return ctx.settings.forward ? chunk - 15 : n - 15 - chunk;
+    }
+
+    test::TempDir save_;
+    SteppedClock clock_{0, 1000000};
+    ScopedClock scoped_{clock_};
+    RaceInfo info_{};
+};
+
+// A player who never touches a key stays last: the racers drive off down the road (they once
+// turned round on a forward stage and drove back to the road's start, and the box said 1).
+TEST_F(PlayersEye, AnIdlePlayerStaysSixthWhileTheRacersDriveAway) {
+    for (const int16_t stage : {0, 5})
+        for (const uint32_t seed : {5u, 11u}) {
+            const std::string what = "stage " + std::to_string(stage) + " seed " + std::to_string(seed);
+            auto ctx = start(stage, seed);
+            int racing_ticks = 0;
+            for (int i = 0; i < 30 * 70 && ctx->status.state != RaceState::Ended; ++i) {
+                tick(*ctx);
+                if (ctx->status.state != RaceState::Racing) continue;
+                ++racing_ticks;
+                const auto standings = compute_standings(*ctx);
+                ASSERT_TRUE(standings);
+                ASSERT_EQ((*standings)[0], 6) << what << " after " << racing_ticks << " ticks";
+            }
+            EXPECT_GT(racing_ticks, 30 * 55) << what;
+            for (int32_t r = 1; r <= 5; ++r)
+                EXPECT_GT(covered(*ctx, r), 150) << what << ": racer " << r << " stays behind";
+        }
+}
+
+}  // namespace
+}  // namespace z8
