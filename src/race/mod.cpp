@@ -94,9 +94,8 @@ void check_finish_line(RaceContext& ctx) {
     }
     FinishRecord& f = ctx.finish[0];
     if (f.finish_seconds == 0) {
-        f.finish_seconds = static_cast<int32_t>(race_now() - f.start_stamp);
-        const auto standings = compute_standings(ctx);
-        f.finish_position = standings ? (*standings)[0] : 1;
+        f.finish_position = next_finish_place(ctx);
+        f.finish_seconds = std::max(static_cast<int32_t>(race_now() - f.start_stamp), 1);
     }
     announce(ctx, "finish.wav");
     cross_finish(s);
@@ -352,7 +351,7 @@ void write_result(RaceContext& ctx, RaceInfo& info) {
         info.time = ctx.finish[0].finish_seconds;
         info.money = s.money;
         info.position = static_cast<int16_t>(ctx.finish[0].finish_position);
-        const auto standings = compute_standings(ctx);
+        const auto standings = compute_standings(ctx, true);
         for (int32_t i = 1; i <= 5; ++i) {
             const FinishRecord& f = ctx.finish[static_cast<size_t>(i)];
             const size_t k = static_cast<size_t>(i - 1);

@@ -107,8 +107,8 @@ void racer_progress(RaceContext& ctx, int32_t i) {
     rs.counter = std::max(10 - past, 0);
     FinishRecord& f = ctx.finish[static_cast<size_t>(i)];
     if (f.finish_seconds == 0) {
-        f.finish_seconds = static_cast<int32_t>(race_now() - f.start_stamp);
-        f.finish_position = mine;
+        f.finish_position = next_finish_place(ctx);
+        f.finish_seconds = std::max(static_cast<int32_t>(race_now() - f.start_stamp), 1);
     }
     rs.mode = 4;
 }

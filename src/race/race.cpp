@@ -62,20 +62,23 @@ int32_t road_progress(const RaceContext& ctx, int32_t car) {
     return 100 * c.chunk + trunc_i32(along);
 }
 
-std::optional<std::array<int32_t, 6>> compute_standings(const RaceContext& ctx) {
+std::optional<std::array<int32_t, 6>> compute_standings(const RaceContext& ctx, bool strict) {
     if (ctx.cars.size() < 6 || !ctx.road.loaded) return std::nullopt;
-    std::array<int32_t, 6> progress{};
-    for (int32_t i = 0; i < 6; ++i) progress[static_cast<size_t>(i)] = road_progress(ctx, i);
-    std::array<int32_t, 6> sorted = progress;
-    std::stable_sort(sorted.begin(), sorted.end());
-    const bool forward = ctx.stages[static_cast<size_t>(std::clamp(ctx.stage, 0, 5))].forward != 0;
-    std::array<int32_t, 6> position{};
-    for (size_t i = 0; i < 6; ++i) {
-        const int32_t r = static_cast<int32_t>(
-            std::find(sorted.begin(), sorted.end(), progress[i]) - sorted.begin());
-        position[i] = forward ? 6 - r : r + 1;
+    std::array<int32_t, 6> progress{}, place{};
+    for (int32_t i = 0; i < 6; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        progress[k] = road_progress(ctx, i);
+        place[k] = ctx.finish[k].finish_seconds != 0 ? ctx.finish[k].finish_position : 0;
     }
-    return position;
+    const bool forward = ctx.stages[static_cast<size_t>(std::clamp(ctx.stage, 0, 5))].forward != 0;
+    return rank_cars(progress, place, forward, strict);
+}
+
+int32_t next_finish_place(const RaceContext& ctx) {
+    int32_t place = 1;
+    for (const FinishRecord& f : ctx.finish)
+        if (f.finish_seconds != 0) ++place;
+    return place;
 }
 
 }  // namespace z8

@@ -168,7 +168,10 @@ void set_car_footprint(Car& car, const Pools& pools, int32_t frame);
 
 // 100 x chunk + the car's distance along its chunk, truncated.
 int32_t road_progress(const RaceContext& ctx, int32_t car);
-// Positions 1..6 of cars 0..5, or nothing with fewer than six cars or no road.
-std::optional<std::array<int32_t, 6>> compute_standings(const RaceContext& ctx);
+// Positions 1..6 of cars 0..5 (see rank_cars), or nothing with fewer than six cars or no road.
+std::optional<std::array<int32_t, 6>> compute_standings(const RaceContext& ctx,
+                                                        bool strict = false);
+// The place of the next car to cross the finish line: 1 + the cars that crossed it before.
+int32_t next_finish_place(const RaceContext& ctx);
 
 }  // namespace z8

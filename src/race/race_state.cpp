@@ -180,15 +180,25 @@ void abort_race(RaceStatus& s) {
     s.state = RaceState::Ended;
 }
 
-std::array<int32_t, 6> standings_from_progress(const std::array<int32_t, 6>& progress,
-                                               bool forward) {
-    std::array<int32_t, 6> sorted = progress;
-    std::stable_sort(sorted.begin(), sorted.end());
+std::array<int32_t, 6> rank_cars(const std::array<int32_t, 6>& progress,
+                                 const std::array<int32_t, 6>& finish_place, bool forward,
+                                 bool strict) {
     std::array<int32_t, 6> position{};
+    int32_t finished = 0;
+    for (size_t c = 0; c < 6; ++c)
+        if (finish_place[c] > 0) position[c] = finish_place[c], ++finished;
+    // Equal progress shares a place as the game had it: the worse one on a forward stage, the
+    // better one on a backward stage.
     for (size_t c = 0; c < 6; ++c) {
-        const auto r = static_cast<int32_t>(std::find(sorted.begin(), sorted.end(), progress[c]) -
-                                            sorted.begin());
-        position[c] = forward ? 6 - r : r + 1;
+        if (finish_place[c] > 0) continue;
+        int32_t lower = 0;  // unfinished cars with less progress (or, strict, the same but
+                            // yielding to the lower car number)
+        for (size_t o = 0; o < 6; ++o) {
+            if (o == c || finish_place[o] > 0) continue;
+            const bool tie_yields = strict && progress[o] == progress[c] && (forward ? o > c : o < c);
+            if (progress[o] < progress[c] || tie_yields) ++lower;
+        }
+        position[c] = forward ? 6 - lower : finished + lower + 1;
     }
     return position;
 }

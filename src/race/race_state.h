@@ -115,8 +115,13 @@ void cross_finish(RaceStatus& s);
 // Escape while racing.
 void abort_race(RaceStatus& s);
 
-// Positions 1..6 of cars 0..5 from their road progress; equal progress shares a position.
-std::array<int32_t, 6> standings_from_progress(const std::array<int32_t, 6>& progress,
-                                               bool forward);
+// Positions 1..6 of cars 0..5: the cars that crossed the finish line first, in the order they
+// crossed it (`finish_place` 1..6, 0 while still racing), then the others by road progress.
+// Equal progress shares a position; with `strict` it goes to the lower car number instead, so
+// the positions are 1..6 each once. A finished car stops past the line and may be passed
+// there: going by progress alone gave two racers the same place and nobody the one above.
+std::array<int32_t, 6> rank_cars(const std::array<int32_t, 6>& progress,
+                                 const std::array<int32_t, 6>& finish_place, bool forward,
+                                 bool strict);
 
 }  // namespace z8

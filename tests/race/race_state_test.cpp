@@ -1,6 +1,7 @@
 // The race state machine: requests, entry actions, the clocks and the standings.
 #include "race/race_state.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -192,21 +193,38 @@ TEST(StateMachine, EscapeAndFinish) {
     EXPECT_EQ(s.ended_by, kEndAborted);
 }
 
-TEST(Standings, SortByProgressAndShareTies) {
+TEST(Standings, FinishOrderThenProgress) {
     struct Case {
         std::array<int32_t, 6> progress;
         bool forward;
+        std::array<int32_t, 6> finished;  // places of the cars that crossed the line
+        bool strict;
         std::array<int32_t, 6> expected;
     };
+    constexpr std::array<int32_t, 6> kNone{};
     const Case cases[] = {
-        {{600, 500, 400, 300, 200, 100}, true, {1, 2, 3, 4, 5, 6}},
-        {{600, 500, 400, 300, 200, 100}, false, {6, 5, 4, 3, 2, 1}},
-        {{100, 300, 300, 50, 700, 200}, true, {5, 3, 3, 6, 1, 4}},  // ties share the lower place
-        {{100, 300, 300, 50, 700, 200}, false, {2, 4, 4, 1, 6, 3}},
-        {{5, 5, 5, 5, 5, 5}, true, {6, 6, 6, 6, 6, 6}},
+        {{600, 500, 400, 300, 200, 100}, true, kNone, false, {1, 2, 3, 4, 5, 6}},
+        {{600, 500, 400, 300, 200, 100}, false, kNone, false, {6, 5, 4, 3, 2, 1}},
+        {{100, 300, 300, 50, 700, 200}, true, kNone, false, {5, 3, 3, 6, 1, 4}},  // ties share
+        {{100, 300, 300, 50, 700, 200}, false, kNone, false, {2, 4, 4, 1, 6, 3}},
+        {{5, 5, 5, 5, 5, 5}, true, kNone, false, {6, 6, 6, 6, 6, 6}},
+        {{100, 300, 300, 50, 700, 200}, true, kNone, true, {5, 2, 3, 6, 1, 4}},
+        {{100, 300, 300, 50, 700, 200}, false, kNone, true, {2, 4, 5, 1, 6, 3}},
+        {{5, 5, 5, 5, 5, 5}, true, kNone, true, {1, 2, 3, 4, 5, 6}},
+        // Racer 3 crossed the line first and stands past it; racer 1, further on, second.
+        {{100, 900, 300, 880, 50, 200}, true, {0, 2, 0, 1, 0, 0}, false, {5, 2, 3, 1, 6, 4}},
+        {{100, 900, 300, 880, 50, 200}, true, {0, 2, 0, 1, 0, 0}, true, {5, 2, 3, 1, 6, 4}},
+        {{700, 40, 300, 60, 50, 200}, false, {0, 1, 0, 2, 0, 0}, true, {6, 1, 5, 2, 3, 4}},
+        {{700, 40, 300, 300, 50, 200}, false, {0, 1, 0, 0, 0, 0}, false, {6, 1, 4, 4, 2, 3}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(standings_from_progress(c.progress, c.forward), c.expected);
+    for (const Case& c : cases) {
+        const auto got = rank_cars(c.progress, c.finished, c.forward, c.strict);
+        EXPECT_EQ(got, c.expected) << "forward " << c.forward << " strict " << c.strict;
+        if (!c.strict) continue;
+        std::array<int32_t, 6> sorted = got;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::array<int32_t, 6>{1, 2, 3, 4, 5, 6}));
+    }
 }
 
 // The race loop's pacing on a stepped clock: every tick takes 5 ms of work, one tick stalls.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -103,6 +104,12 @@ TEST_F(RaceReplay, AutopilotDrivesEveryStageToTheFinish) {
             }
             expect_places_and_times_agree(
                 back, "seed " + std::to_string(seed) + " stage " + std::to_string(stage));
+            // Each place once: two racers once both got 4 and nobody 3.
+            std::array<int16_t, 6> places = {back.position};
+            std::copy(back.racer_position.begin(), back.racer_position.end(), places.begin() + 1);
+            std::sort(places.begin(), places.end());
+            EXPECT_EQ(places, (std::array<int16_t, 6>{1, 2, 3, 4, 5, 6}))
+                << "seed " << seed << " stage " << stage;
         }
 }
 
