@@ -62,7 +62,9 @@ void load_overlay(RaceContext& ctx) {
     std::copy_n(pcx->palette.begin(), 768, ctx.hud.overlay_palette.rgb.begin());
 }
 
-RaceKeys read_keys(const InputSnapshot& in) {
+}  // namespace
+
+RaceKeys read_race_keys(const InputSnapshot& in) {
     RaceKeys k;
     k.quit = in.quit != 0;
     k.escape = key_held(kKeyEscape) || in.key == kKeyEscape;
@@ -75,10 +77,7 @@ RaceKeys read_keys(const InputSnapshot& in) {
     return k;
 }
 
-void wait_for_p_release() {
-    InputSnapshot in;
-    while (key_held(kKeyP) && !poll_input(in)) game_clock().sleep_ms(5);
-}
+namespace {
 
 void set_camera(RaceContext& ctx, const CameraPreset& p) {
     ctx.camera.mode = p.mode;
@@ -101,12 +100,11 @@ void check_finish_line(RaceContext& ctx) {
     cross_finish(s);
 }
 
-void run_keys(RaceContext& ctx, const RaceKeys& keys, bool draw) {
+// `p_pressed`: P went down this tick, and did not just end a pause.
+void run_keys(RaceContext& ctx, const RaceKeys& keys, bool p_pressed) {
     RaceStatus& s = ctx.status;
-    if (keys.pause && s.state == RaceState::Racing) {
-        if (draw) wait_for_p_release();
+    if (p_pressed && s.state == RaceState::Racing)
         apply_state_effects(ctx, set_race_state(s, RaceState::Paused, race_now()));
-    }
     check_finish_line(ctx);
     if (keys.f1) set_camera(ctx, kCameraInCar);
     if (keys.f2) set_camera(ctx, kCameraBehind);
@@ -298,7 +296,12 @@ void race_tick(RaceContext& ctx, const RaceKeys& live_keys, bool draw) {
         if (c.in_use && (c.car_class == kClassRacer || c.car_class == kClassPolice))
             collide_with_pionnen(ctx, static_cast<int32_t>(i));
     }
-    apply_state_effects(ctx, run_state(s, StateKeys{keys.confirm, keys.pause}, race_now()));
+    // P counts when it goes down: held, it neither resumes nor pauses again, and the press
+    // that ends a pause is not also taken for a new one (the game waited for its release).
+    const bool p_pressed = keys.pause && !ctx.pause_key_down;
+    ctx.pause_key_down = keys.pause;
+    const bool was_paused = s.state == RaceState::Paused;
+    apply_state_effects(ctx, run_state(s, StateKeys{keys.confirm, p_pressed}, race_now()));
     if (draw) {
         draw_state_message(ctx);
         auto layer = copy_overlay_page();
@@ -310,7 +313,7 @@ void race_tick(RaceContext& ctx, const RaceKeys& live_keys, bool draw) {
         if (c.in_use && c.object >= 0 && ctx.pools.objects[c.object].in_use)
             ctx.pools.objects[c.object].update_interval = 1;
     }
-    run_keys(ctx, keys, draw);
+    run_keys(ctx, keys, p_pressed && !was_paused);
 }
 
 namespace {
@@ -410,7 +413,7 @@ int start_race(GameContext& game) {
                 s.finished_ok = false;
                 break;
             }
-            race_tick(*ctx, read_keys(in), true);
+            race_tick(*ctx, read_race_keys(in), true);
             const uint32_t wait = ctx->pacer.after_tick(game_clock().now_ms());
             if (wait > 0) game_clock().sleep_ms(wait);
         }

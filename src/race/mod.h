@@ -40,6 +40,10 @@ struct RaceKeys {
     bool f1 = false, f2 = false, f5 = false, high_view = false;
 };
 
+// The keys of a tick from the platform: held keys and the key pressed in this poll.
+struct InputSnapshot;
+RaceKeys read_race_keys(const InputSnapshot& in);
+
 // One tick (everything but polling and pacing); draws only when `draw` is set.
 void race_tick(RaceContext& ctx, const RaceKeys& keys, bool draw);
 

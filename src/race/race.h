@@ -150,6 +150,7 @@ struct RaceContext {
     std::vector<BonusItem> bonus_items;
     HudState hud;
     bool hud_f5_held = false;
+    bool pause_key_down = false;  // P at the previous tick
     RaceSound sound;
     std::shared_ptr<const SpriteArchive> sprites;  // GAMESPR
     FramePacer pacer;

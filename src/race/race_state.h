@@ -102,11 +102,10 @@ StateEffects tick_race_clock(RaceStatus& s, int64_t now);
 // Keys the state machine looks at, as held this tick.
 struct StateKeys {
     bool confirm = false;  // Enter or Space
-    bool pause = false;    // P
+    bool pause = false;    // P went down this tick
 };
 
-// One tick of the current state. A pause that ends needs P released first: the caller waits
-// for that before calling (see resume_after_pause).
+// One tick of the current state.
 StateEffects run_state(RaceStatus& s, const StateKeys& keys, int64_t now);
 
 // The finish line crossed by the player (not while Finished or Ended).
