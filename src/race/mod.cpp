@@ -33,6 +33,10 @@ namespace {
 
 constexpr int kRaceVoices = 60;
 constexpr int kMenuVoices = 40;
+// The race's music, engines, sirens and knocks together came out some 10 dB above the menus and
+// hit full scale at every crash: the race mix is turned down to the menus' loudness (the
+// limiter catches what is left).
+constexpr int32_t kRaceMasterVolume = -900;
 constexpr uint32_t kTickMs = 33;
 constexpr uint32_t kMaxBehindMs = 200;
 constexpr int32_t kStartLine = 15;
@@ -387,7 +391,10 @@ int start_race(GameContext& game) {
         return 1;
     }
     const bool sound = sound_running();
-    if (sound) reset_sound(kRaceVoices, rcs);
+    if (sound) {
+        reset_sound(kRaceVoices, rcs);
+        set_master_volume(kRaceMasterVolume);
+    }
     auto ctx = std::make_unique<RaceContext>(game.data_dir, rcs);
     int result = 0;
     // Z8_RACE_RECORD=FILE: the race's input tick by tick into FILE (see race/replay.h).
@@ -431,7 +438,10 @@ int start_race(GameContext& game) {
     stop_all_sounds();
     ctx->renderer.textures.release_all();
     ctx.reset();
-    if (sound) reset_sound(kMenuVoices, game.menu_archive);
+    if (sound) {
+        reset_sound(kMenuVoices, game.menu_archive);
+        set_master_volume(0);
+    }
     return result;
 }
 

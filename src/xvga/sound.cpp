@@ -219,6 +219,14 @@ void reset_sound(int voice_count, std::shared_ptr<const RcsArchive> archive) {
     s->archive = std::move(archive);
 }
 
+void set_master_volume(int32_t volume) {
+    auto slot = sound_slot().lock();
+    SoundSystem* s = slot->system.get();
+    if (!s) return;
+    std::lock_guard<std::mutex> hold(s->mixer->lock);
+    s->mixer->master = std::clamp(volume, -10000, 0);
+}
+
 int play_sound(std::string_view name, int flags, bool set_volume, int32_t volume, bool start) {
     std::shared_ptr<const Sample> dropped;
     auto slot = sound_slot().lock();

@@ -49,14 +49,22 @@ struct Voice {
 };
 
 // Shared by the game thread and the audio thread; the callback holds `lock` for a whole buffer.
+// Mixed output louder than this is turned down by the limiter (-1 dBFS).
+inline constexpr int32_t kLimiterCeiling = 29204;
+
 struct Mixer {
     std::mutex lock;
     std::array<Voice, kVoiceCount> voices;
-    int voice_count = 0;  // only voices below this are mixed or handed out
+    int voice_count = 0;      // only voices below this are mixed or handed out
+    int32_t master = 0;       // gain of the whole mix, hundredths of a decibel
+    float limiter_peak = 0;   // the limiter's envelope: the recent peak of the mix
 };
 
 // Adds every playing voice below voice_count into `out` (n values, stereo pairs), which is
-// zeroed first. Takes mixer.lock; allocates nothing. This is the audio callback's body.
+// zeroed first, then applies the master gain and the limiter: a sum above the ceiling is
+// turned down at once and the gain comes back over about a fifth of a second, so many voices
+// at once (a crash in a race) never clip; below the ceiling the sum passes unchanged. Takes
+// mixer.lock; allocates nothing. This is the audio callback's body.
 void mix_voices(Mixer& mixer, int16_t* out, size_t n) noexcept;
 
 // ---- The sound system of the game thread (every operation is a no-op without it) ---------
@@ -64,6 +72,9 @@ void mix_voices(Mixer& mixer, int16_t* out, size_t n) noexcept;
 // Opens the output and installs the sound system; the error text when that fails.
 std::optional<std::string> init_sound(int voice_count, std::shared_ptr<const RcsArchive> archive);
 void shutdown_sound();
+// The gain of the whole mix (hundredths of a decibel, 0 or below): headroom for the race's many
+// voices. Kept across reset_sound.
+void set_master_volume(int32_t volume);
 bool sound_running();
 // Empties all voices and the sample cache, sets the voice count, replaces the archive.
 void reset_sound(int voice_count, std::shared_ptr<const RcsArchive> archive);

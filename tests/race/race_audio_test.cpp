@@ -15,6 +15,7 @@
 #include "menu/j8types.h"
 #include "menu/slot.h"
 #include "support/temp_dir.h"
+#include "xvga/sound.h"
 
 namespace z8 {
 namespace {
@@ -26,6 +27,7 @@ struct Heard {
     int code = -1;
     std::string err, infio;
     std::vector<float> mono;  // the mixed output, both channels averaged
+    int peak = 0;             // the largest value of either channel, in size
 };
 
 class RaceAudio : public testing::Test {
@@ -34,6 +36,13 @@ class RaceAudio : public testing::Test {
     // `escape_ms` (the countdown ends some seven seconds in), and again every second after it:
     // Escape counts only while racing, and a slow build may still be counting down.
     Heard race(int16_t geluid, int escape_ms) {
+        std::string script = "wait " + std::to_string(escape_ms) + "\nkey escape\n";
+        for (int k = 0; k < 120; ++k) script += "wait 1000\nkey escape\n";
+        return run(geluid, script, "--race 1");
+    }
+
+    // The game with the options' sound mode `geluid`, the script and further arguments.
+    Heard run(int16_t geluid, const std::string& script, const std::string& args) {
         const test::TempDir home;
         OptionsRecord options = kDefaultOptions;
         options.sound = geluid;
@@ -41,8 +50,6 @@ class RaceAudio : public testing::Test {
         const std::vector<uint8_t> bytes = to_bytes(options);
         test::write_file(home / "save" / std::string(kOptionsFile),
                          std::string(bytes.begin(), bytes.end()));
-        std::string script = "wait " + std::to_string(escape_ms) + "\nkey escape\n";
-        for (int k = 0; k < 120; ++k) script += "wait 1000\nkey escape\n";
         test::write_file(home / "script.txt", script);
         const auto audio = home / "audio.raw", err = home / "stderr.txt";
         const std::string cmd =
@@ -50,7 +57,7 @@ class RaceAudio : public testing::Test {
             "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
             audio.string() + "' J8_AUTOPILOT=fast '" Z8AVIRE_PATH "' --data '" +
             test::demo_disc().string() + "' --save '" + (home / "save").string() + "' --script '" +
-            (home / "script.txt").string() + "' --race 1 >/dev/null 2>'" + err.string() + "'";
+            (home / "script.txt").string() + "' " + args + " >/dev/null 2>'" + err.string() + "'";
         const int status = std::system(cmd.c_str());
         Heard h;
         h.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -61,6 +68,7 @@ class RaceAudio : public testing::Test {
         std::memcpy(values.data(), raw.data(), values.size() * 2);
         for (size_t i = 0; i + 1 < values.size(); i += 2)
             h.mono.push_back((static_cast<float>(values[i]) + values[i + 1]) / 2);
+        for (const int16_t v : values) h.peak = std::max(h.peak, std::abs(int{v}));
         return h;
     }
 };
@@ -145,6 +153,41 @@ TEST_F(RaceAudio, EngineStartsAfterTheCountdownAndRisesWithTheRevs) {
         climbs |= pitch[w] > 130 && pitch[w + 2] < 300 && pitch[w] < pitch[w + 1] &&
                   pitch[w + 1] < pitch[w + 2] && pitch[w + 2] >= 1.05 * pitch[w];
     EXPECT_TRUE(climbs) << shown;
+}
+
+// Loudness of the sounding part (quarter seconds above silence) in dB of full scale, and the
+// share of values at full scale.
+struct Level {
+    double db = -100;
+    double clipped = 0;
+};
+Level level(const std::vector<float>& s) {
+    double sum = 0;
+    size_t n = 0, clipped = 0;
+    const std::vector<double> rms = window_rms(s);
+    for (size_t w = 0; w < rms.size(); ++w) {
+        if (rms[w] <= kHeard) continue;
+        for (size_t i = w * kWindow; i < (w + 1) * kWindow; ++i) {
+            sum += double(s[i]) * s[i];
+            clipped += std::fabs(s[i]) >= 32767;
+            ++n;
+        }
+    }
+    if (n == 0) return {};
+    return {20 * std::log10(std::sqrt(sum / n) / 32768), double(clipped) / n};
+}
+
+// Music, engines and the autopilot's knocks into the traffic: no value reaches full scale, and
+// the race is about as loud as the intro and the menus before it.
+TEST_F(RaceAudio, RaceSitsAtTheMenusLoudnessAndNeverClips) {
+    const Heard menus = run(0, "wait 20000\nquit\n", "");
+    ASSERT_EQ(menus.code, 0) << menus.err;
+    const Heard r = race(0, 40000);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Level m = level(menus.mono), l = level(r.mono);
+    EXPECT_EQ(l.clipped, 0) << l.db;
+    EXPECT_LE(r.peak, kLimiterCeiling);
+    EXPECT_NEAR(l.db, m.db, 3.0) << "race " << l.db << " dB, menus " << m.db << " dB";
 }
 
 TEST_F(RaceAudio, SoundOffIsSilent) {

@@ -125,7 +125,7 @@ TEST(Mixer, VoiceCases) {
     }
 }
 
-TEST(Mixer, SumsSaturateAndOnlyCountedVoicesPlay) {
+TEST(Mixer, LoudSumsAreLimitedAndOnlyCountedVoicesPlay) {
     Mixer m;
     m.voice_count = 3;
     for (int v = 0; v < 4; ++v) {
@@ -134,15 +134,26 @@ TEST(Mixer, SumsSaturateAndOnlyCountedVoicesPlay) {
         m.voices[v].playing = true;
     }
     m.voices[3].sample = stereo({-30000, -30000}, {30000, 30000});  // beyond voice_count
+    // Three voices at 30000: turned down to the ceiling, never wrapped or clipped.
     std::vector<int16_t> out(4);
     mix_voices(m, out.data(), out.size());
-    EXPECT_EQ(out, (std::vector<int16_t>{32767, -32768, -32768, 32767}));
+    EXPECT_EQ(out, (std::vector<int16_t>{kLimiterCeiling, -kLimiterCeiling, -kLimiterCeiling,
+                                         kLimiterCeiling}));
 
+    // One voice at half: still held down just after the loud sum, back to unity a second later.
     m.voice_count = 1;
     m.voices[0].volume = -602;  // about a half (-6.02 dB)
     mix_voices(m, out.data(), out.size());
-    EXPECT_NEAR(out[0], 15000, 2);
-    EXPECT_NEAR(out[1], -15000, 2);
+    EXPECT_LT(out[0], 15000 / 2);
+    std::vector<int16_t> second(2 * kOutputRate);
+    mix_voices(m, second.data(), second.size());
+    EXPECT_NEAR(std::abs(second[second.size() - 2]), 15000, 2);
+    EXPECT_EQ(second[second.size() - 1], -second[second.size() - 2]);
+
+    // The master gain turns the whole mix down.
+    m.master = -602;
+    mix_voices(m, out.data(), out.size());
+    EXPECT_NEAR(std::abs(out[0]), 7500, 2);
 }
 
 // ---- The sound system ----------------------------------------------------------------------
