@@ -31,20 +31,37 @@ void reset_camera(RaceCamera& cam) {
 }
 
 bool step_camera(RaceCamera& cam, const CameraSubject& s) {
-    const float c = cos_at(s.heading + 256), sn = sin_at(s.heading + 256);
-    const std::array<float, 3> target = {-(s.x + cam.offset * c), -(s.y + cam.height),
-                                         -(s.z + cam.offset * sn)};
     cam.view_pitch = -static_cast<int32_t>(s.road_pitch);
     cam.view_yaw = -s.heading;
     cam.view_roll = static_cast<int32_t>(s.road_roll);
     if (cam.mode == 2) {
-        cam.position = target;
+        const float c = cos_at(s.heading + 256), sn = sin_at(s.heading + 256);
+        cam.position = {-(s.x + cam.offset * c), -(s.y + cam.height), -(s.z + cam.offset * sn)};
+        cam.placed_mode = 2;
         return false;
     }
     if (cam.mode != 1 && cam.mode != 4)
         fatal("unknown camera position " + std::to_string(cam.mode));
-    for (size_t i = 0; i < 3; ++i) cam.position[i] += (target[i] - cam.position[i]) * 0.25f;
     cam.yaw += (static_cast<float>(s.heading) - cam.yaw) / 3.0f;
+    // Behind the car along the smoothed heading, at a steady distance. The game moved the
+    // camera a quarter of the way to its place in the world each tick, so it trailed further
+    // behind the faster the car went and jumped in and out at every knock; the quarter steps
+    // now close only what is left after a change of view (an F1/F2 switch, the intro).
+    const int32_t yaw = static_cast<int32_t>(cam.yaw);
+    const float c = cos_at(yaw + 256), sn = sin_at(yaw + 256);
+    const float along = cam.offset - kChaseTrail;
+    const std::array<float, 3> target = {-(s.x + along * c), -(s.y + cam.height),
+                                         -(s.z + along * sn)};
+    const bool moved = cam.placed_mode != cam.mode || cam.placed_height != cam.height ||
+                       cam.placed_offset != cam.offset;
+    for (size_t i = 0; i < 3; ++i) {
+        const float left = moved ? cam.position[i] - target[i] : cam.lag[i];
+        cam.lag[i] = left * 0.75f;
+        cam.position[i] = target[i] + cam.lag[i];
+    }
+    cam.placed_mode = cam.mode;
+    cam.placed_height = cam.height;
+    cam.placed_offset = cam.offset;
     const int32_t h = std::clamp(static_cast<int32_t>(cam.height + 0.5f), 0, 999);
     cam.pitch +=
         (static_cast<float>(camera_pitch_table()[static_cast<size_t>(h)]) - cam.pitch) / 3.0f;

@@ -14,7 +14,16 @@ struct RaceCamera {
     std::array<float, 3> position{};  // stored negated, as the view translation takes it
     float yaw = 0, pitch = 0;         // smoothed, 1024 units a turn
     int32_t view_pitch = 0, view_yaw = 0, view_roll = 0;  // for the player's body
+    // Modes 1 and 4: how far the camera still is from its place behind the car (it closes a
+    // quarter of it each tick), and the mode, height and offset that place was taken for.
+    std::array<float, 3> lag{};
+    int32_t placed_mode = 0;
+    float placed_height = 0, placed_offset = 0;
 };
+
+// Modes 1 and 4 keep the camera this much further back than the offset says: the distance at
+// which the game's trailing camera followed a car at full speed.
+inline constexpr float kChaseTrail = 45.0f;
 
 // Look-down angle by camera height 0..999.
 const std::array<int32_t, 1000>& camera_pitch_table();

@@ -2,6 +2,7 @@
 // stage's .OMP file, and the per-tick animations and drawing of all objects.
 #include "race/statobj.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -338,6 +339,17 @@ void update_objects(RaceContext& ctx) {
     }
 }
 
+bool camera_inside_car(const RaceContext& ctx, const Car& car) {
+    constexpr float kGrow = 1.25f;           // a little round the body: its near faces too
+    constexpr float kBelow = 5, kAbove = 25;  // heights of a car body round its position
+    if (ctx.camera_y < car.y - kBelow || ctx.camera_y > car.y + kAbove) return false;
+    std::array<Point2, 4> q;
+    for (size_t k = 0; k < 4; ++k)
+        q[k] = {car.x + kGrow * (car.world_corner_x[k] - car.x),
+                car.z + kGrow * (car.world_corner_z[k] - car.z)};
+    return point_in_quad(q, {ctx.camera_x, ctx.camera_z});
+}
+
 void draw_objects(const RaceContext& ctx) {
     const Renderer& r = ctx.renderer;
     begin_scene(r);
@@ -345,6 +357,12 @@ void draw_objects(const RaceContext& ctx) {
     for (int32_t i = 0; i < n; ++i) {
         const Object3d& obj = ctx.pools.objects[i];
         if (!obj.in_use || !obj.visible || obj.render < 0) continue;
+        // A car the camera has come into (a knock in the in-car view, a car close behind the
+        // chase camera) would fill the screen with the inside of its body: it is not drawn.
+        if (obj.anim_kind == kAnimCarBody && obj.car > 0 &&
+            obj.car < static_cast<int32_t>(ctx.cars.size()) &&
+            camera_inside_car(ctx, ctx.cars[static_cast<size_t>(obj.car)]))
+            continue;
         draw_mesh(r, ctx.object_meshes[static_cast<size_t>(obj.render)], &obj.matrix);
     }
     const Road& road = ctx.road;

@@ -12,6 +12,7 @@
 namespace z8 {
 
 struct RaceContext;
+struct Car;
 
 struct SceneryKind {
     const char* model;
@@ -89,8 +90,11 @@ void build_object_mesh(RaceContext& ctx, int32_t object);
 
 // The animations of one tick (step 1 of update_and_draw_objects); no GL.
 void update_objects(RaceContext& ctx);
-// The scene: visible objects in pool order, then the visible chunks of the draw range.
+// The scene: visible objects in pool order, then the visible chunks of the draw range. Car
+// bodies the camera is inside are left out.
 void draw_objects(const RaceContext& ctx);
+// Whether the camera stands in (or right at) the body of `car`.
+bool camera_inside_car(const RaceContext& ctx, const Car& car);
 void update_and_draw_objects(RaceContext& ctx);
 
 }  // namespace z8

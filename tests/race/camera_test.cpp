@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "race/opponent.h"
+#include "race/race.h"
+#include "race/statobj.h"
+
 namespace z8 {
 namespace {
 
@@ -29,12 +33,53 @@ TEST(Camera, InCarIsImmediateBehindSlides) {
     cam.mode = 1, cam.height = 15, cam.offset = -31;
     const float before = cam.position[2];
     EXPECT_TRUE(step_camera(cam, car));
-    // A quarter of the way from the in-car place to the chase place (z - 31).
-    EXPECT_NEAR(cam.position[2], before + (-169.0f - before) * 0.25f, 1e-3f);
+    // A quarter of the way from the in-car place to the chase place (z - 31 - the trail).
+    const float chase = -(200.0f - 31.0f - kChaseTrail);
+    EXPECT_NEAR(cam.position[2], before + (chase - before) * 0.25f, 1e-3f);
     EXPECT_NEAR(cam.pitch, -38.0f / 3.0f, 1e-4f);
     for (int i = 0; i < 60; ++i) step_camera(cam, car);
-    EXPECT_NEAR(cam.position[2], -169.0f, 1e-2f);
+    EXPECT_NEAR(cam.position[2], chase, 1e-2f);
     EXPECT_NEAR(cam.pitch, -38.0f, 1e-2f);
+}
+
+// Behind a car that drives straight on at any speed, or is knocked back, the camera keeps the
+// same distance (the game's camera trailed further behind the faster the car went).
+TEST(Camera, BehindKeepsItsDistanceAtAnySpeed) {
+    RaceCamera cam;
+    cam.mode = 1, cam.height = 15, cam.offset = -31;
+    CameraSubject car{0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 60; ++i) step_camera(cam, car);  // settled behind the standing car
+    for (const float speed : {15.0f, 4.0f, -6.0f, 0.0f}) {
+        for (int i = 0; i < 20; ++i) {
+            car.z += speed;
+            step_camera(cam, car);
+            EXPECT_NEAR(-cam.position[2], car.z - 31.0f - kChaseTrail, 1e-2f) << speed;
+            EXPECT_NEAR(-cam.position[0], 0.0f, 1e-3f);
+        }
+    }
+}
+
+// A car body the camera has come into is left out of the picture; one beside or ahead of the
+// camera, or below the high view, is drawn.
+TEST(Camera, ACarTheCameraIsInsideIsNotDrawn) {
+    RaceContext ctx({}, nullptr);
+    Car car;
+    car.x = 100, car.y = 0, car.z = 200, car.heading = 0;
+    // 20 wide, 40 long.
+    const float cx[4] = {-10, 10, 10, -10}, cz[4] = {-20, -20, 20, 20};
+    for (int k = 0; k < 4; ++k) car.footprint.corner_x[k] = cx[k], car.footprint.corner_z[k] = cz[k];
+    update_corners(car);
+    struct Case {
+        float x, y, z;
+        bool inside;
+    };
+    const Case cases[] = {{100, 7, 200, true},   {108, 7, 218, true},  {100, 7, 223, true},
+                          {100, 7, 230, false},  {115, 7, 200, false}, {100, 511, 200, false},
+                          {100, -20, 200, false}};
+    for (const Case& c : cases) {
+        ctx.camera_x = c.x, ctx.camera_y = c.y, ctx.camera_z = c.z;
+        EXPECT_EQ(camera_inside_car(ctx, car), c.inside) << c.x << " " << c.y << " " << c.z;
+    }
 }
 
 TEST(CameraDeath, UnknownMode) {

@@ -37,6 +37,10 @@ class JoystickRace : public testing::Test {
         RaceInfo info = race_info_defaults();
         info.stage = 0;
         info.control_device = control_device;
+        // Second on the grid, in the outer lane with room to both sides: from the back the car
+        // runs into the racers starting ahead of it as it turns.
+        info.position = 2;
+        info.racer_position = {1, 3, 4, 5, 6};
         save_race_info(info);
         load_race_info(info);
         ctx_ = std::make_unique<RaceContext>(test::demo_disc(),
