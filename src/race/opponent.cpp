@@ -202,7 +202,10 @@ void turn_and_limit(RaceContext& ctx, int32_t i) {
     }
     const float d_player = distance_to_player(ctx, car.x, car.y, car.z);
     if (s != uncut) {
-        if (uncut != 0.0f && s / uncut > 0.0f) {
+        // The player's car always slides along the barrier: scaled down as a whole, a car
+        // driven nose first into the barrier stood there with the engine running and crept
+        // round by a few degrees a second however the player tapped the steering.
+        if (i != 0 && uncut != 0.0f && s / uncut > 0.0f) {
             scale_velocity(car, s, uncut);
         } else {
             // Scaling would stop the car dead while something (a knock, a car beside it) holds
@@ -214,6 +217,7 @@ void turn_and_limit(RaceContext& ctx, int32_t i) {
             car.speed *= kScrape;
         }
         if (car.speed > 4.0f) edge_sound(ctx, d_player);
+        if (i == 0) ctx.player.held_by_barrier = true;
     }
     const int32_t c = ctx.road.chunk_count;
     if (i == 0 && (car.chunk <= 5 || car.chunk >= c - 6)) {

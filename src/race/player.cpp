@@ -131,6 +131,11 @@ void update_player(RaceContext& ctx) {
             live = p.autopilot.mode != Autopilot::off ? autopilot_input(ctx) : read_input(p);
         const DriveInput in = ctx.tape.drive(live);
         steer(p.controls, in);
+        // Nose against the barrier, a tap moved the wheel a notch and the car crept round by
+        // a degree a second: a newcomer held Up and tapped for minutes without coming free.
+        if (p.held_by_barrier && std::fabs(p.controls.speed) < kBarrierTurnSpeed &&
+            !in.analog_wheel && (in.left != in.right))
+            p.controls.wheel = in.left ? 0 : kSteerFullRight;
         p.heading += turn_step(p.controls, p.heading);
         const int32_t old_gear = throttle(p.controls, in.accelerate, in.brake);
         if (p.controls.gear != old_gear) gear_change_sound(ctx, p.controls.gear > old_gear);
@@ -155,6 +160,7 @@ void update_player(RaceContext& ctx) {
             announce(ctx, "sp_r3.wav");
         }
     }
+    p.held_by_barrier = false;  // the barrier tells again in this tick's turning
     sync_car(ctx, old_heading);
 }
 

@@ -75,6 +75,7 @@ struct PlayerState {
     int32_t autopilot_reverse = 0;  // ticks left of backing off when stuck
     float road_pitch = 0, road_roll = 0;
     bool wrong_way_played = false;
+    bool held_by_barrier = false;  // the barrier held the car back in the last tick
     bool engine_started = false;
 };
 
@@ -96,6 +97,10 @@ void follow_road(RaceContext& ctx);
 
 // Steering: keys move the steering by the growing rate; nothing held lets it return to 14.
 void steer(PlayerControls& c, const DriveInput& in);
+
+// Below this speed a car that the barrier holds turns at full lock while a steering key is
+// down, so a tap turns it away from the barrier.
+inline constexpr float kBarrierTurnSpeed = 4.0f;
 
 // Heading change of this tick (already truncated), 0 when the car stands or has no direction.
 int32_t turn_step(const PlayerControls& c, int32_t heading);

@@ -80,5 +80,53 @@ TEST_F(PlayersEye, AnIdlePlayerStaysSixthWhileTheRacersDriveAway) {
         }
 }
 
+// Driven nose first into the barrier, the car comes away with Up held and the steering tapped
+// the other way, as a newcomer would try (it stood there for minutes), on either carriageway.
+TEST_F(PlayersEye, TapsTurnACarAwayFromTheBarrier) {
+    for (const int16_t stage : {0, 5}) {
+        auto ctx = start(stage, 2);
+        for (int i = 0; i < 1000 && ctx->status.state != RaceState::Racing; ++i) tick(*ctx);
+        ASSERT_EQ(ctx->status.state, RaceState::Racing);
+        // The outer barrier is on the right in either direction.
+        auto offset = [&] {
+            const Car& me = ctx->cars[0];
+            const Vec3& p = ctx->road.centre(me.chunk);
+            const Vec3& l = ctx->road.lateral(me.chunk);
+            const float v = (me.x - p.x) * l.x + (me.z - p.z) * l.z;
+            return ctx->settings.forward ? v : -v;
+        };
+        // Right until the car points square at the barrier, then straight on into it.
+        auto towards_barrier = [&] {
+            const int32_t road = ctx->road.angle(ctx->cars[0].chunk) - 256 +
+                                 (ctx->settings.forward ? 0 : 512);
+            return ((road - ctx->player.heading) % 1024 + 1024) % 1024;
+        };
+        int t = 0;
+        for (; t < 150 && offset() < 100; ++t) {
+            DriveInput in;
+            in.accelerate = true;
+            in.right = t > 15 && towards_barrier() < 240;
+            tick(*ctx, in);
+        }
+        ASSERT_GE(offset(), 100) << "stage " << stage << ": never reached the barrier";
+        for (int k = 0; k < 40; ++k) {
+            DriveInput in;
+            in.accelerate = true;
+            tick(*ctx, in);
+        }
+        EXPECT_GT(towards_barrier(), 128) << "stage " << stage << ": not nose first";
+        int freed = -1;
+        for (int k = 0; k < 30 * 8 && freed < 0; ++k) {
+            DriveInput in;
+            in.accelerate = true;
+            in.left = k % 6 < 2;  // a tap every 200 ms
+            tick(*ctx, in);
+            if (offset() < 80 && ctx->player.controls.speed > 4) freed = k;
+        }
+        EXPECT_GE(freed, 0) << "stage " << stage << ": still at the barrier after 8 s";
+        EXPECT_LT(freed, 30 * 5) << "stage " << stage;
+    }
+}
+
 }  // namespace
 }  // namespace z8
