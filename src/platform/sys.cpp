@@ -46,6 +46,7 @@ struct KeptForTheProcess {
 };
 
 RgbImageWriter g_glshot_writer;
+FrameObserver g_frame_observer;
 
 void set_attribute(SDL_GLattr attr, int value, const char* name) {
     if (SDL_GL_SetAttribute(attr, value) != 0)
@@ -332,6 +333,7 @@ void finish_frame_locked(Platform& p) {
         }
     }
     SDL_GL_SwapWindow(p.window);
+    if (g_frame_observer) g_frame_observer();
 }
 
 void finish_frame() {
@@ -341,6 +343,10 @@ void finish_frame() {
 
 void set_glshot_writer(RgbImageWriter writer) {
     g_glshot_writer = std::move(writer);
+}
+
+void set_frame_observer(FrameObserver observer) {
+    g_frame_observer = std::move(observer);
 }
 
 void toggle_fullscreen(Platform& p) {

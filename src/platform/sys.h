@@ -60,6 +60,10 @@ bool upload_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> pal
 // Writes a pending glshot, then swaps.
 void finish_frame();
 
+// Called after every buffer swap; tests use it to see how steadily the window is shown.
+using FrameObserver = std::function<void()>;
+void set_frame_observer(FrameObserver observer);
+
 // Size of the window's drawable in pixels; (0, 0) without a window.
 std::pair<int, int> drawable_size();
 

@@ -1,14 +1,19 @@
-// The controls and options screens run in this process in an offscreen window with a test script:
-// what the real game cannot show under Xvfb (a joystick) and what a screenshot cannot show (the
-// music). The script's "shot" lines call a probe that records the screen and the sound state.
+// The controls, options and start screens run in this process in an offscreen window with a test
+// script: what the real game cannot show under Xvfb (a joystick) and what a screenshot cannot show
+// (the music, how steadily the window is shown). The script's "shot" lines call a probe that
+// records the screen and the sound state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "gfx/screen.h"
 #include "menu/game_run.h"
 #include "menu/m_bedien.h"
 #include "menu/m_optie.h"
+#include "menu/m_start.h"
 #include "menu/slot.h"
+#include "platform/clock.h"
 #include "platform/sys.h"
 #include "xvga/fileio.h"
 #include "xvga/sound.h"
@@ -171,6 +176,52 @@ TEST_F(Screens, CancelStopsMusicThatTheRestoredModeDoesNotHaveAndOkKeepsTheNewMo
     EXPECT_EQ(menu_->options.sound, 3);
     EXPECT_EQ(slot_at(*menu_, 0).options.sound, 3);
     EXPECT_TRUE(probe("after").music_playing);
+}
+
+// ---- The window stays live while the menus wait -----------------------------------------------
+
+// Voices, clicks and key releases are waited for on the menus' clock; the window must be shown
+// all along, or it looks frozen. Measured on a stepped clock, so a busy machine cannot blur it.
+TEST_F(Screens, WaitsForVoicesAndKeysKeepPresentingTheScreen) {
+    struct Case {
+        const char* name;
+        bool no_players;
+        std::vector<std::string> script;
+        void (*screen)(Menu&);
+    };
+    const Case cases[] = {
+        // Four keys assigned, then the "keys are set" voice plays out.
+        {"key assignment",
+         false,
+         {"wait 1200", "key alt+i", "wait 1500", "key a", "wait 1000", "key b", "wait 1000",
+          "key c", "wait 1000", "key d", "wait 4000", "key alt+o", "wait 1500"},
+         run_controls_screen},
+        // The logo, then the start screen's welcome voice before the name is asked.
+        {"logo to start screen",
+         true,
+         {"wait 1500", "key space", "wait 4000", "text Anna", "key enter", "wait 2000"},
+         [](Menu& m) { run_start_screen(m, true); }},
+    };
+    for (const Case& c : cases) {
+        if (c.no_players) {
+            menu_->slots = {};
+            menu_->active_slot = 0;
+        }
+        SteppedClock clock(1);
+        ScopedClock in_use(clock);
+        std::vector<uint32_t> swaps;
+        set_frame_observer([&] { swaps.push_back(clock.peek_ms()); });
+        run(c.script, c.screen);
+        set_frame_observer(nullptr);
+        ASSERT_GT(swaps.size(), 10u) << c.name;
+        uint32_t longest = 0, at = 0;
+        for (size_t i = 1; i < swaps.size(); ++i)
+            if (swaps[i] - swaps[i - 1] > longest)
+                longest = swaps[i] - swaps[i - 1], at = swaps[i - 1];
+        EXPECT_LT(longest, 100u) << c.name << ": no frame for " << longest << " ms from " << at
+                                 << " ms on";
+    }
+    EXPECT_EQ(slot_name(*menu_, 0), "Anna");
 }
 
 }  // namespace
