@@ -178,6 +178,37 @@ TEST_F(Screens, CancelStopsMusicThatTheRestoredModeDoesNotHaveAndOkKeepsTheNewMo
     EXPECT_TRUE(probe("after").music_playing);
 }
 
+// ---- The players list -------------------------------------------------------------------------
+
+// Every row's text stays inside the list: what lands beyond its border is never wiped by a
+// redraw of the rows and stays behind (a stray "s" after a deletion).
+TEST_F(Screens, PlayerRowsStayInsideTheListsBorder) {
+    struct Case {
+        const char* picture;
+        int row_anim, stage_fit;
+    };
+    constexpr int kListLeft = 66, kListRight = 571, kListTop = 141, kListBottom = 141 + 240;
+    for (const Case& c : {Case{"NSPEL_1.PCX", 5, 250}, Case{"NSPEL_2.PCX", 0, 128}}) {
+        ASSERT_EQ(load_pcx_file(*menu_, 2, c.picture, kPictureAndPalette), kLoadOk);
+        for (int selected : {0, 1}) {
+            copy_rect(2, 1, 0, 640, 0, 480);
+            draw_player_rows(*menu_, 1, selected, c.row_anim, c.stage_fit);
+            auto lock = screen().lock();
+            const Page& drawn = screen_page(*lock, 1);
+            const Page& background = screen_page(*lock, 2);
+            int outside = 0, rightmost = 0;
+            for (int y = kListTop; y < kListBottom; ++y)
+                for (int x = 0; x < 640; ++x)
+                    if (drawn[y * 640 + x] != background[y * 640 + x]) {
+                        rightmost = std::max(rightmost, x);
+                        outside += x < kListLeft || x >= kListRight;
+                    }
+            EXPECT_EQ(outside, 0) << c.picture << " selected " << selected << ": drawn up to x "
+                                  << rightmost;
+        }
+    }
+}
+
 // ---- The window stays live while the menus wait -----------------------------------------------
 
 // Voices, clicks and key releases are waited for on the menus' clock; the window must be shown
