@@ -15,6 +15,7 @@
 #include "menu/slot.h"
 #include "platform/clock.h"
 #include "platform/sys.h"
+#include "res/pcx.h"
 #include "xvga/fileio.h"
 #include "xvga/sound.h"
 
@@ -206,6 +207,37 @@ TEST_F(Screens, PlayerRowsStayInsideTheListsBorder) {
             EXPECT_EQ(outside, 0) << c.picture << " selected " << selected << ": drawn up to x "
                                   << rightmost;
         }
+    }
+}
+
+// The title in the top bar of each background stays clear of the buttons in the bar's corners.
+TEST_F(Screens, BackgroundTitlesLeaveTheTopButtonsFree) {
+    constexpr uint8_t kTitleColour = 159, kTitleShadow = 0;  // the demo menu palette's
+    constexpr int kBarBottom = 84;
+    struct Case {
+        const char* picture;
+        std::span<const Control> form;
+    };
+    for (const Case& c :
+         {Case{"NSPEL_1.PCX", kFormMst}, Case{"NSPEL_2.PCX", kFormMns}, Case{"hoofd.pcx", kFormMm},
+          Case{"bedien.pcx", kFormMc}, Case{"Opties.pcx", kFormMoA}}) {
+        auto file = menu_files_->get(c.picture);
+        ASSERT_TRUE(file) << c.picture;
+        auto image = decode_pcx(*file);
+        ASSERT_TRUE(image) << c.picture;
+        open_form(*menu_, c.form);
+        for (const Control& b : c.form) {
+            if (b.type != kPushButton || b.y >= kBarBottom) continue;
+            const Size size = control_size(*menu_, b.id);
+            int covered = 0;
+            for (int y = b.y; y < std::min(b.y + size.height, kBarBottom); ++y)
+                for (int x = b.x; x < std::min(b.x + size.width, 640); ++x) {
+                    const uint8_t v = image->pixels[static_cast<size_t>(y) * image->width + x];
+                    covered += v == kTitleColour || v == kTitleShadow;
+                }
+            EXPECT_EQ(covered, 0) << c.picture << ": title under the button at " << b.x;
+        }
+        drop_form(*menu_);
     }
 }
 
