@@ -17,11 +17,16 @@ inline constexpr int kScreenH = 480;
 
 // ---- Window and presentation -------------------------------------------------------------
 
+// platform_init's error text when no display is found.
+inline constexpr char kNoDisplayText[] = "No display found to open the game window on.";
+
 // Starts SDL and opens the window "title" of (scale x 640) x (scale x 480) pixels (scale 0 counts
 // as 1) with an OpenGL 2.1 compatibility context. script_path, when not empty, names a test
 // script played by poll_input. headless: start no window at all (the --screenshot mode); every
 // other operation then reports that no window exists. fullscreen: start in borderless
 // full-screen desktop mode (F11 or Alt+Enter switch back and forth at any time).
+// Unless SDL_VIDEODRIVER names a driver, only drivers that show a window are tried: without a
+// display it fails with kNoDisplayText rather than run in a window nobody sees.
 // Returns nothing on success, else the text to show the user.
 std::optional<std::string> platform_init(const std::string& title, unsigned scale,
                                          const std::string& script_path, bool headless,

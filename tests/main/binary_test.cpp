@@ -12,6 +12,7 @@
 #include "demo/iso_writer.h"
 #include "demo/raw_image.h"
 #include "main/options.h"
+#include "platform/sys.h"
 #include "support/sanitizer_report.h"
 #include "support/temp_dir.h"
 
@@ -141,6 +142,24 @@ TEST(Program, NormalGamePlaysTheIntroWithSoundAndEscapeSkipsIt) {
     EXPECT_TRUE(std::any_of(audio.begin(), audio.end(), [](char c) { return c != 0; }));
     // Escape ended the intro early: a moment later the exit movie shows something else.
     EXPECT_NE(test::read_text(home / "intro.png"), test::read_text(home / "after.png"));
+}
+
+// Started from a terminal without a display (and no SDL_VIDEODRIVER asked for), the game says
+// so in one line and ends instead of running unseen; the screenshot mode needs no display.
+TEST(Program, WithoutADisplayTheGameSaysSoAndExitsWithOne) {
+    test::TempDir home;
+    demo::write_demo_folder(home / "demo");
+    // `env` starts `timeout`, which starts the game: a game that runs unseen ends with 124.
+    const std::string no_driver = "SDL_VIDEODRIVER= timeout 60";
+    for (const char* args : {"--data demo", "--data demo --race 1", "--data demo --race-view 1"}) {
+        Result r = run_game(home, args, no_driver);
+        EXPECT_EQ(r.code, 1) << args << ": " << r.err;
+        EXPECT_EQ(r.err, std::string(kNoDisplayText) + "\n") << args;
+    }
+    const std::string shot = (home / "menu.png").string();
+    Result r = run_game(home, "--data demo --screenshot '" + shot + "'", no_driver);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(shot));
 }
 
 TEST(Program, DirectRaceRepeatCountAndStage) {
