@@ -193,6 +193,7 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
     } else if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return fail(SDL_GetError());
     }
+    end_on_display_loss();
 
     set_attribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY,
                   "SDL_GL_CONTEXT_PROFILE_MASK");

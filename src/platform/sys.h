@@ -19,6 +19,9 @@ inline constexpr int kScreenH = 480;
 
 // platform_init's error text when no display is found.
 inline constexpr char kNoDisplayText[] = "No display found to open the game window on.";
+// The line on stderr when the display goes away while the game runs; it then exits at once.
+inline constexpr char kDisplayLostText[] = "display: the connection to the display was lost";
+inline constexpr int kDisplayLostExitCode = 1;
 
 // Starts SDL and opens the window "title" of (scale x 640) x (scale x 480) pixels (scale 0 counts
 // as 1) with an OpenGL 2.1 compatibility context. script_path, when not empty, names a test
