@@ -66,10 +66,11 @@ void draw_player_row(Menu& menu, int page, int slot, bool selected, int row_anim
     // A wider font than the one the layout was made for (the Arial Black stand-in) would run
     // the time over the list's border, where no redraw of the rows reaches: it moves left.
     const std::string time = slot_total_time_text(menu, slot);
-    const int right = x + kRowWidth - kRowInset;
+    const int end = x + kRowWidth - kRowInset;
     int time_x = x + kTimeX;
-    if (auto w = text_width(time)) time_x = std::min(time_x, right - *w);
-    draw_text_clipped(page, time_x, y, std::min(kTimeFit, right - time_x), time);
+    if (auto w = text_width(time)) time_x = std::min(time_x, end - *w);
+    // draw_text_clipped keeps only a text narrower than its limit.
+    draw_text_clipped(page, time_x, y, std::min(kTimeFit, end - time_x + 1), time);
 }
 
 void draw_player_rows(Menu& menu, int page, int selected, int row_anim, int stage_fit) {

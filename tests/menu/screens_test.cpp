@@ -182,30 +182,40 @@ TEST_F(Screens, CancelStopsMusicThatTheRestoredModeDoesNotHaveAndOkKeepsTheNewMo
 // ---- The players list -------------------------------------------------------------------------
 
 // Every row's text stays inside the list: what lands beyond its border is never wiped by a
-// redraw of the rows and stays behind (a stray "s" after a deletion).
+// redraw of the rows and stays behind (a stray "s" after a deletion). The player's time is
+// still drawn whole: its last digit shows.
 TEST_F(Screens, PlayerRowsStayInsideTheListsBorder) {
     struct Case {
         const char* picture;
         int row_anim, stage_fit;
     };
     constexpr int kListLeft = 66, kListRight = 571, kListTop = 141, kListBottom = 141 + 240;
+    SlotRecord& eva = slot_at(*menu_, 0);
+    eva.stage_level = 1;
     for (const Case& c : {Case{"NSPEL_1.PCX", 5, 250}, Case{"NSPEL_2.PCX", 0, 128}}) {
         ASSERT_EQ(load_pcx_file(*menu_, 2, c.picture, kPictureAndPalette), kLoadOk);
         for (int selected : {0, 1}) {
-            copy_rect(2, 1, 0, 640, 0, 480);
-            draw_player_rows(*menu_, 1, selected, c.row_anim, c.stage_fit);
-            auto lock = screen().lock();
-            const Page& drawn = screen_page(*lock, 1);
-            const Page& background = screen_page(*lock, 2);
-            int outside = 0, rightmost = 0;
-            for (int y = kListTop; y < kListBottom; ++y)
-                for (int x = 0; x < 640; ++x)
-                    if (drawn[y * 640 + x] != background[y * 640 + x]) {
-                        rightmost = std::max(rightmost, x);
-                        outside += x < kListLeft || x >= kListRight;
-                    }
-            EXPECT_EQ(outside, 0) << c.picture << " selected " << selected << ": drawn up to x "
-                                  << rightmost;
+            SCOPED_TRACE(std::string(c.picture) + " selected " + std::to_string(selected));
+            std::vector<uint8_t> rows[2];  // Eva's total time 00u00m00s, then 00u00m01s
+            for (int seconds : {0, 1}) {
+                eva.time[0] = seconds;
+                copy_rect(2, 1, 0, 640, 0, 480);
+                draw_player_rows(*menu_, 1, selected, c.row_anim, c.stage_fit);
+                auto lock = screen().lock();
+                const Page& drawn = screen_page(*lock, 1);
+                const Page& background = screen_page(*lock, 2);
+                int outside = 0, rightmost = 0;
+                for (int y = kListTop; y < kListBottom; ++y)
+                    for (int x = 0; x < 640; ++x)
+                        if (drawn[y * 640 + x] != background[y * 640 + x]) {
+                            rightmost = std::max(rightmost, x);
+                            outside += x < kListLeft || x >= kListRight;
+                        }
+                EXPECT_EQ(outside, 0) << "drawn up to x " << rightmost;
+                rows[seconds].assign(drawn.begin() + kListTop * 640,
+                                     drawn.begin() + (kListTop + 24) * 640);
+            }
+            EXPECT_NE(rows[0], rows[1]) << "the time's seconds are not shown";
         }
     }
 }
