@@ -401,7 +401,7 @@ void finish_answer(Menu& menu) {
     int channel = -1;
     play_click(menu, channel, "click2.wav");
     wait_released(menu);
-    wait_sound_presenting(menu, channel);
+    wait_sound(menu, channel);
     close_requester(menu);
 }
 }  // namespace
@@ -471,7 +471,7 @@ std::optional<std::string> ask_name(Menu& menu, std::string_view message) {
             move_focus_visibly(menu, 0);
             play_click(menu, channel, "click2.wav");
             name = get_edit_box_text(menu, 2);
-            while (menu_key_held(kVkEnter) && !poll(menu)) menu_sleep(5);
+            while (menu_key_held(kVkEnter) && !poll(menu)) wait_step();
             break;
         }
         idle_step();

@@ -19,7 +19,7 @@ bool stop_key_held(const Menu& menu) {
 }
 
 void wait_stop_keys_released(Menu& menu) {
-    while (stop_key_held(menu) && !poll(menu)) menu_sleep(5);
+    while (stop_key_held(menu) && !poll(menu)) wait_step();
 }
 
 // Shows control i over the shaded screen.

@@ -151,11 +151,10 @@ struct ControlsScreen {
     // The entry of a key for one box: the key-name entry, or -1 for Escape or a quit.
     int wait_for_key() {
         for (;;) {
-            menu_present();
             if (poll(menu) || menu_key_held(kVkEscape)) {
                 while (!quit_requested() && menu_key_held(kVkEscape)) {
                     poll(menu);
-                    menu_sleep(5);
+                    wait_step();
                 }
                 return -1;
             }
@@ -163,11 +162,11 @@ struct ControlsScreen {
             if (entry > 0) {
                 while (!quit_requested() && menu_key_held(kKeyNames[entry].code)) {
                     poll(menu);
-                    menu_sleep(5);
+                    wait_step();
                 }
                 return entry;
             }
-            menu_sleep(5);
+            wait_step();
         }
     }
 

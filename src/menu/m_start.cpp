@@ -2,6 +2,7 @@
 // the ten slots to pick a player from, create one or delete one.
 #include "menu/m_start.h"
 
+#include <algorithm>
 #include <string>
 
 #include "gfx/screen.h"
@@ -21,6 +22,9 @@ constexpr int kRowFont = 2;
 constexpr uint32_t kRowText = 0x0AFAFF;
 constexpr uint32_t kSelectedRowText = 0xFAFAFA;
 constexpr int kRowX = 66, kRowY = 141, kRowStep = 24, kRowWidth = 505;
+constexpr int kTimeX = 393, kTimeFit = 128;
+// The time's last pixel stays this far inside the row: the list's border follows right after.
+constexpr int kRowInset = 6;
 constexpr int kStartRowAnim = 5;
 constexpr int kStartStageFit = 250;
 constexpr int kFirstRowControl = 4;
@@ -59,7 +63,14 @@ void draw_player_row(Menu& menu, int page, int slot, bool selected, int row_anim
     draw_text_clipped(page, x + 10, y, 128, name);
     if (holds_player(s)) draw_text_clipped(page, x + 148, y, stage_fit, stage_text(s.stage_level));
     draw_text_clipped(page, x + 254, y, stage_fit, money_text(s.money));
-    draw_text_clipped(page, x + 393, y, 128, slot_total_time_text(menu, slot));
+    // A wider font than the one the layout was made for (the Arial Black stand-in) would run
+    // the time over the list's border, where no redraw of the rows reaches: it moves left.
+    const std::string time = slot_total_time_text(menu, slot);
+    const int end = x + kRowWidth - kRowInset;
+    int time_x = x + kTimeX;
+    if (auto w = text_width(time)) time_x = std::min(time_x, end - *w);
+    // draw_text_clipped keeps only a text narrower than its limit.
+    draw_text_clipped(page, time_x, y, std::min(kTimeFit, end - time_x + 1), time);
 }
 
 void draw_player_rows(Menu& menu, int page, int selected, int row_anim, int stage_fit) {

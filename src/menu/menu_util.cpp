@@ -1,31 +1,27 @@
 // The menus' clock and held-key seams, polling and presenting.
 #include "menu/menu_util.h"
 
-#include <chrono>
-#include <thread>
-
 #include "gfx/screen.h"
+#include "platform/clock.h"
 
 namespace z8 {
 namespace {
 
-uint32_t steady_now_ms() {
-    using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+uint32_t game_now_ms() {
+    return game_clock().now_ms();
 }
 
-void thread_sleep_ms(uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+void game_sleep_ms(uint32_t ms) {
+    game_clock().sleep_ms(ms);
 }
 
-MenuClock g_clock{steady_now_ms, thread_sleep_ms};
+MenuClock g_clock{game_now_ms, game_sleep_ms};
 KeyHeldQuery g_key_held = key_held;
 
 }  // namespace
 
-MenuClock real_menu_clock() {
-    return {steady_now_ms, thread_sleep_ms};
+MenuClock default_menu_clock() {
+    return {game_now_ms, game_sleep_ms};
 }
 
 MenuClock set_menu_clock(MenuClock clock) {
@@ -63,6 +59,11 @@ void menu_present() {
 void idle_step() {
     menu_present();
     menu_sleep(10);
+}
+
+void wait_step() {
+    menu_present();
+    menu_sleep(5);
 }
 
 }  // namespace z8

@@ -8,13 +8,14 @@
 
 namespace z8 {
 
-// The menus' clock: milliseconds since start, and a sleep that advances it.
+// The menus' clock: milliseconds since start, and a sleep that advances it. By default the
+// program's one clock (game_clock), so a stepped clock steps the menus too.
 struct MenuClock {
     uint32_t (*now_ms)() = nullptr;
     void (*sleep_ms)(uint32_t ms) = nullptr;
 };
-// The real clock (steady clock, thread sleep).
-MenuClock real_menu_clock();
+// The default: game_clock's time and sleep.
+MenuClock default_menu_clock();
 // Replaces the clock; returns the one it replaced.
 MenuClock set_menu_clock(MenuClock clock);
 uint32_t menu_now_ms();
@@ -39,5 +40,8 @@ bool menu_poll(InputSnapshot& snapshot);
 void menu_present();
 // Presents and sleeps 10 ms: the idle step of every menu loop.
 void idle_step();
+// Presents and sleeps 5 ms: the step of every wait (a sound, a key or button release), so the
+// window keeps being shown while the menus wait and does not look frozen.
+void wait_step();
 
 }  // namespace z8

@@ -105,27 +105,12 @@ bool poll(Menu& menu) {
     return menu_poll(menu.input);
 }
 
-namespace {
-
-void wait_sound_with(Menu& menu, int& channel, bool presenting) {
+void wait_sound(Menu& menu, int& channel) {
     if (channel >= 0 && menu.options.sound != 2) {
-        while (is_sound_playing(channel) && !poll(menu)) {
-            if (presenting) menu_present();
-            menu_sleep(5);
-        }
+        while (is_sound_playing(channel) && !poll(menu)) wait_step();
         stop_sound(channel);
     }
     channel = -1;
-}
-
-}  // namespace
-
-void wait_sound(Menu& menu, int& channel) {
-    wait_sound_with(menu, channel, false);
-}
-
-void wait_sound_presenting(Menu& menu, int& channel) {
-    wait_sound_with(menu, channel, true);
 }
 
 bool fade_step(Menu& menu, int& channel) {
@@ -144,7 +129,7 @@ bool fade_step(Menu& menu, int& channel) {
 void wait_released(Menu& menu) {
     while (!poll(menu)) {
         if (!menu.input.mouse_down && !menu_key_held(kVkEnter) && !menu_key_held(kVkSpace)) break;
-        menu_sleep(5);
+        wait_step();
     }
 }
 

@@ -106,14 +106,12 @@ void play_click(const Menu& menu, int& channel, std::string_view name);
 // Polls into menu.input; true on a quit request.
 bool poll(Menu& menu);
 
-// Waits (polling every 5 ms) until the sample on `channel` ends or a quit; then stops it and
-// clears the channel. Returns at once without a channel or with sound mode 2.
+// Waits (polling and presenting every 5 ms) until the sample on `channel` ends or a quit; then
+// stops it and clears the channel. Returns at once without a channel or with sound mode 2.
 void wait_sound(Menu& menu, int& channel);
-// The same, presenting the screen at every step.
-void wait_sound_presenting(Menu& menu, int& channel);
 // One step of a fade-out; false once the sample is stopped and the channel cleared.
 bool fade_step(Menu& menu, int& channel);
-// Waits until the mouse button, Enter and Space are all up (or a quit).
+// Waits, presenting, until the mouse button, Enter and Space are all up (or a quit).
 void wait_released(Menu& menu);
 // Waits until more than 32 ms have passed since start_ms.
 void wait_frame(Menu& menu, uint32_t start_ms);

@@ -61,6 +61,10 @@ void finish_frame_locked(Platform& p);
 
 void toggle_fullscreen(Platform& p);
 
+// On the X11 driver: a broken connection to the X server ends the process at once with
+// kDisplayLostText on stderr and kDisplayLostExitCode.
+void end_on_display_loss();
+
 // The virtual stick of sys.h on the locked platform.
 bool attach_virtual_stick(Platform& p);
 void move_virtual_stick(Platform& p, int16_t x, int16_t y);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/gl.h"
 #include "platform/platform_state.h"
@@ -46,10 +47,25 @@ struct KeptForTheProcess {
 };
 
 RgbImageWriter g_glshot_writer;
+FrameObserver g_frame_observer;
 
 void set_attribute(SDL_GLattr attr, int value, const char* name) {
     if (SDL_GL_SetAttribute(attr, value) != 0)
         fatal(std::string("couldn't set attribute ") + name + ": " + SDL_GetError());
+}
+
+// SDL's video drivers that show a window, in SDL's order, separated by commas. Wayland is left
+// out when it has no way to find a compositor: libwayland would print a line of its own.
+std::string display_drivers() {
+    const bool wayland_possible = SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR");
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        if (name == "wayland" && !wayland_possible) continue;
+        list += (list.empty() ? "" : ",") + name;
+    }
+    return list;
 }
 
 // Undoes a half-done start so that a later platform_init starts from scratch.
@@ -164,7 +180,20 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
         release(*p);  // drops the SDL handle, which quits SDL
         return std::optional<std::string>(std::move(text));
     };
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+    // Without a display SDL would fall back to a driver that shows nothing, and the game would
+    // run unseen. Only a driver asked for by name (the tests' offscreen one) may do that; else
+    // SDL gets the list of the drivers that show a window.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked || !*asked) {
+        // Overriding: an empty SDL_VIDEODRIVER would win over a hint of normal priority.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, display_drivers().c_str(), SDL_HINT_OVERRIDE);
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!started) return fail(kNoDisplayText);
+    } else if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return fail(SDL_GetError());
+    }
+    end_on_display_loss();
 
     set_attribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY,
                   "SDL_GL_CONTEXT_PROFILE_MASK");
@@ -332,6 +361,7 @@ void finish_frame_locked(Platform& p) {
         }
     }
     SDL_GL_SwapWindow(p.window);
+    if (g_frame_observer) g_frame_observer();
 }
 
 void finish_frame() {
@@ -341,6 +371,10 @@ void finish_frame() {
 
 void set_glshot_writer(RgbImageWriter writer) {
     g_glshot_writer = std::move(writer);
+}
+
+void set_frame_observer(FrameObserver observer) {
+    g_frame_observer = std::move(observer);
 }
 
 void toggle_fullscreen(Platform& p) {

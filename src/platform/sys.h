@@ -17,11 +17,19 @@ inline constexpr int kScreenH = 480;
 
 // ---- Window and presentation -------------------------------------------------------------
 
+// platform_init's error text when no display is found.
+inline constexpr char kNoDisplayText[] = "No display found to open the game window on.";
+// The line on stderr when the display goes away while the game runs; it then exits at once.
+inline constexpr char kDisplayLostText[] = "display: the connection to the display was lost";
+inline constexpr int kDisplayLostExitCode = 1;
+
 // Starts SDL and opens the window "title" of (scale x 640) x (scale x 480) pixels (scale 0 counts
 // as 1) with an OpenGL 2.1 compatibility context. script_path, when not empty, names a test
 // script played by poll_input. headless: start no window at all (the --screenshot mode); every
 // other operation then reports that no window exists. fullscreen: start in borderless
 // full-screen desktop mode (F11 or Alt+Enter switch back and forth at any time).
+// Unless SDL_VIDEODRIVER names a driver, only drivers that show a window are tried: without a
+// display it fails with kNoDisplayText rather than run in a window nobody sees.
 // Returns nothing on success, else the text to show the user.
 std::optional<std::string> platform_init(const std::string& title, unsigned scale,
                                          const std::string& script_path, bool headless,
@@ -59,6 +67,10 @@ bool upload_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> pal
 
 // Writes a pending glshot, then swaps.
 void finish_frame();
+
+// Called after every buffer swap; tests use it to see how steadily the window is shown.
+using FrameObserver = std::function<void()>;
+void set_frame_observer(FrameObserver observer);
 
 // Size of the window's drawable in pixels; (0, 0) without a window.
 std::pair<int, int> drawable_size();

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <sstream>
 
 #include "demo/demo.h"
 #include "demo/iso_writer.h"
 #include "demo/raw_image.h"
 #include "main/options.h"
+#include "platform/sys.h"
 #include "support/sanitizer_report.h"
 #include "support/temp_dir.h"
 
@@ -141,6 +143,70 @@ TEST(Program, NormalGamePlaysTheIntroWithSoundAndEscapeSkipsIt) {
     EXPECT_TRUE(std::any_of(audio.begin(), audio.end(), [](char c) { return c != 0; }));
     // Escape ended the intro early: a moment later the exit movie shows something else.
     EXPECT_NE(test::read_text(home / "intro.png"), test::read_text(home / "after.png"));
+}
+
+// Started from a terminal without a display (and no SDL_VIDEODRIVER asked for), the game says
+// so in one line and ends instead of running unseen; the screenshot mode needs no display.
+TEST(Program, WithoutADisplayTheGameSaysSoAndExitsWithOne) {
+    test::TempDir home;
+    demo::write_demo_folder(home / "demo");
+    // `env` starts `timeout`, which starts the game: a game that runs unseen ends with 124.
+    const std::string no_driver = "SDL_VIDEODRIVER= timeout 60";
+    for (const char* args : {"--data demo", "--data demo --race 1", "--data demo --race-view 1"}) {
+        Result r = run_game(home, args, no_driver);
+        EXPECT_EQ(r.code, 1) << args << ": " << r.err;
+        EXPECT_EQ(r.err, std::string(kNoDisplayText) + "\n") << args;
+    }
+    const std::string shot = (home / "menu.png").string();
+    Result r = run_game(home, "--data demo --screenshot '" + shot + "'", no_driver);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(shot));
+}
+
+// The X server goes away under a running game (in the intro movie, the menus, a race): the game
+// says so in one line and ends at once, instead of hanging in SDL's shutdown over the dead
+// connection.
+TEST(Program, WhenTheDisplayGoesAwayTheGameEndsAtOnce) {
+    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
+    test::TempDir home;
+    demo::write_demo_folder(home / "demo");
+    test::write_file(home / "menus.txt", "wait 1000\nkey escape\n");
+    // Its own X server, killed after $3 seconds; the result is "<exit code> <ms to exit>".
+    test::write_file(home / "run.sh", R"sh(cd "$1" || exit 2
+rm -f display.txt
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3> display.txt 2> /dev/null & server=$!
+for i in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+DISPLAY=:$(cat display.txt) HOME="$1" XDG_DATA_HOME="$1/data" SDL_AUDIODRIVER=dummy \
+  ASAN_OPTIONS=detect_leaks=0 timeout 40 "$2" $4 > out.txt 2> err.txt & game=$!
+sleep "$3"
+kill -0 $game 2> /dev/null || { echo "ended early" > result.txt; kill $server; exit 0; }
+kill $server
+start=$(date +%s%N)
+wait $game
+code=$?
+echo "$code $(( ($(date +%s%N) - start) / 1000000 ))" > result.txt
+)sh");
+    struct Case {
+        const char* state;
+        const char* args;
+        int after;
+    };
+    for (const Case& c : {Case{"movie", "--data demo", 1},
+                          Case{"menus", "--data demo --script menus.txt", 5},
+                          Case{"race", "--data demo --race 1", 6}}) {
+        const std::string command = "sh '" + (home / "run.sh").string() + "' '" +
+                                    home.path().string() + "' '" Z8AVIRE_PATH "' " +
+                                    std::to_string(c.after) + " '" + c.args + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << c.state;
+        const std::string result = test::read_text(home / "result.txt");
+        const std::string err = test::read_text(home / "err.txt");
+        int code = -1, ms = -1;
+        std::istringstream(result) >> code >> ms;
+        EXPECT_EQ(code, kDisplayLostExitCode) << c.state << ": " << result << err;
+        EXPECT_LT(ms, 10000) << c.state;
+        EXPECT_NE(err.find(std::string("\n") + kDisplayLostText + "\n"), std::string::npos)
+            << c.state << ": " << err;
+    }
 }
 
 TEST(Program, DirectRaceRepeatCountAndStage) {

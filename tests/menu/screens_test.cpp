@@ -1,15 +1,21 @@
-// The controls and options screens run in this process in an offscreen window with a test script:
-// what the real game cannot show under Xvfb (a joystick) and what a screenshot cannot show (the
-// music). The script's "shot" lines call a probe that records the screen and the sound state.
+// The controls, options and start screens run in this process in an offscreen window with a test
+// script: what the real game cannot show under Xvfb (a joystick) and what a screenshot cannot show
+// (the music, how steadily the window is shown). The script's "shot" lines call a probe that
+// records the screen and the sound state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "gfx/screen.h"
 #include "menu/game_run.h"
 #include "menu/m_bedien.h"
 #include "menu/m_optie.h"
+#include "menu/m_start.h"
 #include "menu/slot.h"
+#include "platform/clock.h"
 #include "platform/sys.h"
+#include "res/pcx.h"
 #include "xvga/fileio.h"
 #include "xvga/sound.h"
 
@@ -171,6 +177,124 @@ TEST_F(Screens, CancelStopsMusicThatTheRestoredModeDoesNotHaveAndOkKeepsTheNewMo
     EXPECT_EQ(menu_->options.sound, 3);
     EXPECT_EQ(slot_at(*menu_, 0).options.sound, 3);
     EXPECT_TRUE(probe("after").music_playing);
+}
+
+// ---- The players list -------------------------------------------------------------------------
+
+// Every row's text stays inside the list: what lands beyond its border is never wiped by a
+// redraw of the rows and stays behind (a stray "s" after a deletion). The player's time is
+// still drawn whole: its last digit shows.
+TEST_F(Screens, PlayerRowsStayInsideTheListsBorder) {
+    struct Case {
+        const char* picture;
+        int row_anim, stage_fit;
+    };
+    constexpr int kListLeft = 66, kListRight = 571, kListTop = 141, kListBottom = 141 + 240;
+    SlotRecord& eva = slot_at(*menu_, 0);
+    eva.stage_level = 1;
+    for (const Case& c : {Case{"NSPEL_1.PCX", 5, 250}, Case{"NSPEL_2.PCX", 0, 128}}) {
+        ASSERT_EQ(load_pcx_file(*menu_, 2, c.picture, kPictureAndPalette), kLoadOk);
+        for (int selected : {0, 1}) {
+            SCOPED_TRACE(std::string(c.picture) + " selected " + std::to_string(selected));
+            std::vector<uint8_t> rows[2];  // Eva's total time 00u00m00s, then 00u00m01s
+            for (int seconds : {0, 1}) {
+                eva.time[0] = seconds;
+                copy_rect(2, 1, 0, 640, 0, 480);
+                draw_player_rows(*menu_, 1, selected, c.row_anim, c.stage_fit);
+                auto lock = screen().lock();
+                const Page& drawn = screen_page(*lock, 1);
+                const Page& background = screen_page(*lock, 2);
+                int outside = 0, rightmost = 0;
+                for (int y = kListTop; y < kListBottom; ++y)
+                    for (int x = 0; x < 640; ++x)
+                        if (drawn[y * 640 + x] != background[y * 640 + x]) {
+                            rightmost = std::max(rightmost, x);
+                            outside += x < kListLeft || x >= kListRight;
+                        }
+                EXPECT_EQ(outside, 0) << "drawn up to x " << rightmost;
+                rows[seconds].assign(drawn.begin() + kListTop * 640,
+                                     drawn.begin() + (kListTop + 24) * 640);
+            }
+            EXPECT_NE(rows[0], rows[1]) << "the time's seconds are not shown";
+        }
+    }
+}
+
+// The title in the top bar of each background stays clear of the buttons in the bar's corners.
+TEST_F(Screens, BackgroundTitlesLeaveTheTopButtonsFree) {
+    constexpr uint8_t kTitleColour = 159, kTitleShadow = 0;  // the demo menu palette's
+    constexpr int kBarBottom = 84;
+    struct Case {
+        const char* picture;
+        std::span<const Control> form;
+    };
+    for (const Case& c :
+         {Case{"NSPEL_1.PCX", kFormMst}, Case{"NSPEL_2.PCX", kFormMns}, Case{"hoofd.pcx", kFormMm},
+          Case{"bedien.pcx", kFormMc}, Case{"Opties.pcx", kFormMoA}}) {
+        auto file = menu_files_->get(c.picture);
+        ASSERT_TRUE(file) << c.picture;
+        auto image = decode_pcx(*file);
+        ASSERT_TRUE(image) << c.picture;
+        open_form(*menu_, c.form);
+        for (const Control& b : c.form) {
+            if (b.type != kPushButton || b.y >= kBarBottom) continue;
+            const Size size = control_size(*menu_, b.id);
+            int covered = 0;
+            for (int y = b.y; y < std::min(b.y + size.height, kBarBottom); ++y)
+                for (int x = b.x; x < std::min(b.x + size.width, 640); ++x) {
+                    const uint8_t v = image->pixels[static_cast<size_t>(y) * image->width + x];
+                    covered += v == kTitleColour || v == kTitleShadow;
+                }
+            EXPECT_EQ(covered, 0) << c.picture << ": title under the button at " << b.x;
+        }
+        drop_form(*menu_);
+    }
+}
+
+// ---- The window stays live while the menus wait -----------------------------------------------
+
+// Voices, clicks and key releases are waited for on the menus' clock; the window must be shown
+// all along, or it looks frozen. Measured on a stepped clock, so a busy machine cannot blur it.
+TEST_F(Screens, WaitsForVoicesAndKeysKeepPresentingTheScreen) {
+    struct Case {
+        const char* name;
+        bool no_players;
+        std::vector<std::string> script;
+        void (*screen)(Menu&);
+    };
+    const Case cases[] = {
+        // Four keys assigned, then the "keys are set" voice plays out.
+        {"key assignment",
+         false,
+         {"wait 1200", "key alt+i", "wait 1500", "key a", "wait 1000", "key b", "wait 1000",
+          "key c", "wait 1000", "key d", "wait 4000", "key alt+o", "wait 1500"},
+         run_controls_screen},
+        // The logo, then the start screen's welcome voice before the name is asked.
+        {"logo to start screen",
+         true,
+         {"wait 1500", "key space", "wait 4000", "text Anna", "key enter", "wait 2000"},
+         [](Menu& m) { run_start_screen(m, true); }},
+    };
+    for (const Case& c : cases) {
+        if (c.no_players) {
+            menu_->slots = {};
+            menu_->active_slot = 0;
+        }
+        SteppedClock clock(1);
+        ScopedClock in_use(clock);
+        std::vector<uint32_t> swaps;
+        set_frame_observer([&] { swaps.push_back(clock.peek_ms()); });
+        run(c.script, c.screen);
+        set_frame_observer(nullptr);
+        ASSERT_GT(swaps.size(), 10u) << c.name;
+        uint32_t longest = 0, at = 0;
+        for (size_t i = 1; i < swaps.size(); ++i)
+            if (swaps[i] - swaps[i - 1] > longest)
+                longest = swaps[i] - swaps[i - 1], at = swaps[i - 1];
+        EXPECT_LT(longest, 100u) << c.name << ": no frame for " << longest << " ms from " << at
+                                 << " ms on";
+    }
+    EXPECT_EQ(slot_name(*menu_, 0), "Anna");
 }
 
 }  // namespace

@@ -57,6 +57,17 @@ TEST(NoWindow, FailuresReturnSdlsErrorText) {
     }
 }
 
+// SDL would run on its offscreen driver, where nobody sees the game: refused unless a driver
+// was asked for by name (the tests' offscreen windows work as before).
+TEST(NoWindow, WithoutADisplayAndNoDriverAskedForNoWindowOpens) {
+    forget_display();
+    auto error = platform_init("Z8 Avire", 1, "", false);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, kNoDisplayText);
+    expect_no_window();
+    platform_shutdown();
+}
+
 TEST(NoWindow, HeadlessOpensNothingAndLoadsNoGl) {
     forget_display();
     EXPECT_FALSE(platform_init("Z8 Avire", 1, "", true));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "demo/bitmap_font.h"
 #include "demo/demo.h"
 #include "demo/wav_writer.h"
 #include "res/archive.h"
@@ -156,6 +157,28 @@ TEST(DemoMovies, PlayWholeWithSound) {
         EXPECT_NE(std::count(frames.back().begin(), frames.back().end(), 200), 0);
         EXPECT_NE(std::count(m->palette.begin(), m->palette.end(), 0), 768);
     }
+}
+
+// The winner's movie plays after the last stage at any place, so its words must hold for every
+// finisher: the line under the title is exactly the one that says the six stages were driven.
+TEST(DemoMovies, WinMovieSaysWhatHoldsForEveryFinisher) {
+    DemoDisc disc;
+    add_movies(disc);
+    auto file = std::find_if(disc.root.begin(), disc.root.end(),
+                             [](const auto& f) { return f.name == "J8WIN.SMK"; });
+    ASSERT_NE(file, disc.root.end());
+    auto m = open_smacker(file->data);
+    ASSERT_TRUE(m);
+    std::vector<uint8_t> last;
+    while (decode_next_frame(*m)) last = m->frame;
+    ASSERT_EQ(last.size(), 320u * 200u);
+    demo::Canvas expected(320, 200, 0);
+    demo::draw_label_centred(expected, 160, 75, "ALLE ZES ETAPPES GEREDEN", 2, 202, 201);
+    constexpr uint8_t kLineColour = 202;
+    int wrong = 0;
+    for (size_t i = 320 * 56; i < 320 * 200; ++i)
+        wrong += (last[i] == kLineColour) != (expected.pixels[i] == kLineColour);
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

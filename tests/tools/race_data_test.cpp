@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 #include <string>
 
 #include "demo/archive_writer.h"
+#include "race/hud.h"
 #include "race/object3d.h"
+#include "race/opponent.h"
 #include "race/race.h"
 #include "race/statobj.h"
 #include "race/weg.h"
@@ -386,6 +389,51 @@ TEST(DemoRaceData, DashboardSpritesTheHudDraws) {
     // Gauge needles move: neighbouring pictures of a gauge differ.
     EXPECT_NE(sprite(56)->pixels, sprite(75)->pixels);
     EXPECT_NE(sprite(76)->pixels, sprite(90)->pixels);
+}
+
+// Every kind of radar dot stands out against the radar's black and from the other kinds, on
+// the palette the overlay is shown with.
+TEST(DemoRaceData, RadarDotsAreClearlyVisibleOnTheOverlayPalette) {
+    auto surscrn = race_disc().archive->get("SURSCRN.PCX");
+    ASSERT_TRUE(surscrn);
+    auto dash = decode_pcx(*surscrn);
+    ASSERT_TRUE(dash);
+    struct Rgb {
+        double r, g, b;
+    };
+    auto rgb = [&](uint8_t i) {
+        return Rgb{double(dash->palette[3 * i]), double(dash->palette[3 * i + 1]),
+                   double(dash->palette[3 * i + 2])};
+    };
+    // WCAG's relative luminance and contrast ratio.
+    auto luminance = [](Rgb c) {
+        auto lin = [](double v) {
+            v /= 255;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+    };
+    auto contrast = [&](Rgb a, Rgb b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    auto distance = [](Rgb a, Rgb b) { return std::hypot(a.r - b.r, a.g - b.g, a.b - b.b); };
+    constexpr uint8_t kBackground = 0, kPlayer = 20;  // race/hud.cpp's
+    const struct {
+        const char* dot;
+        uint8_t entry;
+    } dots[] = {{"player", kPlayer},
+                {"civilian", radar_colour(kClassCivil)},
+                {"racer", radar_colour(kClassRacer)},
+                {"police", radar_colour(kClassPolice)}};
+    for (const auto& d : dots) {
+        EXPECT_GE(contrast(rgb(d.entry), rgb(kBackground)), 4.5) << d.dot;
+        for (const auto& other : dots) {
+            if (&other >= &d) continue;
+            EXPECT_GE(distance(rgb(d.entry), rgb(other.entry)), 100.0)
+                << d.dot << " and " << other.dot;
+        }
+    }
 }
 
 }  // namespace

@@ -108,6 +108,13 @@ Canvas finish_flag(int frame) {
     return cv;
 }
 
+// The overlay palette gives the radar's player and civilian entries colours of their own: the
+// pictures drawn in it take the next grey instead, which looks the same.
+void leave_radar_entries(std::vector<uint8_t>& pixels) {
+    for (uint8_t& v : pixels)
+        if (v == radar::kPlayer || v == radar::kCivil) ++v;
+}
+
 }  // namespace
 
 Canvas dashboard_picture() {
@@ -118,6 +125,7 @@ Canvas dashboard_picture() {
     p.speckle(0, 300, 640, 180, rc::kGrey, 3, 6, 30);
     // The radar's screen, seen through the cockpit while the radar is off.
     p.rect(486, 377, 58, 58, c(rc::kGreen, 2));
+    leave_radar_entries(cv.pixels);
     return cv;
 }
 
@@ -215,6 +223,7 @@ std::vector<DemoSprite> dashboard_sprites() {
     for (int n = 1; n <= last; ++n) {
         auto it = s.find(n);
         out[n - 1] = it != s.end() ? it->second : DemoSprite{1, 1, 0, 0, {rc::kClear}};
+        leave_radar_entries(out[n - 1].pixels);
     }
     return out;
 }

@@ -118,8 +118,9 @@ std::vector<uint8_t> win() {
         Canvas c(kW, kH, 0);
         draw_road(c, 0);
         for (auto& p : confetti) c.fill(p[0], p[1] + f * 7, 4, 4, static_cast<uint8_t>(p[2]));
+        // The movie follows the last stage whatever the place: it may not call anyone champion.
         draw_label_centred(c, kW / 2, 40, "GEFELICITEERD", 3, 200, 201);
-        draw_label_centred(c, kW / 2, 75, "KAMPIOEN!", 4, 202, 201);
+        draw_label_centred(c, kW / 2, 75, "ALLE ZES ETAPPES GEREDEN", 2, 202, 201);
         // The confetti colours cycle, so the palette changes every frame.
         for (int i = 0; i < 16; ++i)
             for (int k = 0; k < 3; ++k)

@@ -44,6 +44,14 @@ Picture to_picture(const Canvas& c, const std::array<uint8_t, 768>& palette) {
     return p;
 }
 
+void draw_title(Canvas& c, std::string_view title) {
+    int scale = 5;
+    // The shadow adds a pixel on the right.
+    while (scale > 1 && text_width(title, scale) + 1 > kTitleRoomRight - kTitleRoomLeft) --scale;
+    draw_label_centred(c, (kTitleRoomLeft + kTitleRoomRight) / 2, 44, title, scale,
+                       colour::kYellow + 31, colour::kBlack);
+}
+
 namespace {
 
 using namespace colour;
@@ -79,7 +87,7 @@ Canvas draw_background(const Background& b) {
         }
     c.fill(0, 0, 640, 86, static_cast<uint8_t>(b.ramp + 2));
     c.fill(0, 84, 640, 3, kYellow + 31);
-    draw_label_centred(c, 320, 44, b.title, 5, kYellow + 31, kBlack);
+    draw_title(c, b.title);
     for (const auto& p : b.panels) {
         c.fill(p.x, p.y, p.w, p.h, static_cast<uint8_t>(b.ramp + 1));
         frame_box(c, p.x - 2, p.y - 2, p.w + 4, p.h + 4, kGrey + 8, kBlack);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "demo/bitmap_font.h"
 #include "demo/demo.h"
@@ -26,6 +27,11 @@ inline constexpr uint8_t kTransparent = 255;
 }  // namespace colour
 
 std::array<uint8_t, 768> menu_palette();
+
+// The title centred in the bar at the top of a menu background, at the largest scale (5 at most)
+// that keeps it clear of the buttons in the bar's corners.
+void draw_title(Canvas& c, std::string_view title);
+inline constexpr int kTitleRoomLeft = 120, kTitleRoomRight = 520;
 Picture to_picture(const Canvas& c, const std::array<uint8_t, 768>& palette);
 
 }  // namespace z8::demo

@@ -27,6 +27,16 @@ constexpr uint8_t c(uint8_t ramp, int k) {
 
 std::array<uint8_t, 768> race_palette();
 
+// The colours of the HUD's radar dots (race/hud.cpp): the player, civilians, racers, police.
+namespace radar {
+inline constexpr uint8_t kPlayer = 20, kCivil = 10, kRacer = 60, kPolice = 88;
+}
+
+// The overlay's palette ("surscrn.pcx", in which GAMESPR's sprites are drawn too): the race
+// palette with the player's and the civilians' radar dots in bright colours of their own (on
+// the race palette they are mid and dark grey). No overlay picture uses those two entries.
+std::array<uint8_t, 768> overlay_palette();
+
 // Painting helpers over the menus' canvas.
 struct Painter {
     Canvas& c;

@@ -39,6 +39,21 @@ std::array<uint8_t, 768> race_palette() {
     return p;
 }
 
+std::array<uint8_t, 768> overlay_palette() {
+    auto p = race_palette();
+    // White for the player and amber for civilians stand apart from the racers' light red and
+    // the police's green, and all four from the radar's black.
+    constexpr struct {
+        uint8_t entry, r, g, b;
+    } kDots[] = {{radar::kPlayer, 255, 255, 255}, {radar::kCivil, 255, 200, 0}};
+    for (const auto& d : kDots) {
+        p[3 * d.entry] = d.r;
+        p[3 * d.entry + 1] = d.g;
+        p[3 * d.entry + 2] = d.b;
+    }
+    return p;
+}
+
 Picture race_picture(const Canvas& c) {
     return to_picture(c, race_palette());
 }
@@ -217,7 +232,8 @@ void add_race_data(DemoDisc& disc) {
     disc.add_race_file("back.pcx", pcx(background_picture()));
     disc.add_race_file("2baans.pcx", pcx(road_texture()));
     disc.add_race_file("grass2.pcx", pcx(verge_atlas()));
-    disc.add_race_file("surscrn.pcx", pcx(dashboard_picture()));
+    disc.add_race_file("surscrn.pcx",
+                       write_pcx(to_picture(dashboard_picture(), overlay_palette())));
     std::vector<std::string> written;
     auto once = [&](const std::string& name) {
         for (const auto& w : written)

@@ -57,7 +57,7 @@ Canvas backdrop(const char* title, uint8_t ramp) {
             c.fill(k * 70 + (480 - y) / 2 - 60, y, 6, 1, static_cast<uint8_t>(ramp + 10));
     c.fill(0, 0, 640, 86, static_cast<uint8_t>(ramp + 2));
     c.fill(0, 84, 640, 3, kYellow + 31);
-    draw_label_centred(c, 320, 44, title, 5, kYellow + 31, kBlack);
+    draw_title(c, title);
     return c;
 }
 
