@@ -300,17 +300,22 @@ void wake_car(Traffic& t, int32_t i) {
 
 void leave_grid(RaceContext& ctx, int32_t i) {
     Traffic& t = ctx.traffic;
-    const Car& c = ctx.cars[static_cast<size_t>(i)];
-    if (!t.on_grid(c.chunk, c.lane)) return;
-    int32_t& g = t.grid[static_cast<size_t>(c.chunk) * kGridCells + static_cast<size_t>(c.lane)];
-    if (g == i) g = -1;
+    Car& c = ctx.cars[static_cast<size_t>(i)];
+    // The cell it was entered in: the player's chunk moves on after its entry (the road is
+    // followed last in the tick), and clearing the cell of the new chunk left the player's
+    // number behind in the old one, where the police and the traffic then saw it.
+    if (c.grid_cell >= 0 && static_cast<size_t>(c.grid_cell) < t.grid.size() &&
+        t.grid[static_cast<size_t>(c.grid_cell)] == i)
+        t.grid[static_cast<size_t>(c.grid_cell)] = -1;
+    c.grid_cell = -1;
 }
 
 void enter_grid(RaceContext& ctx, int32_t i) {
     Traffic& t = ctx.traffic;
-    const Car& c = ctx.cars[static_cast<size_t>(i)];
+    Car& c = ctx.cars[static_cast<size_t>(i)];
     if (!t.on_grid(c.chunk, c.lane)) return;
-    t.grid[static_cast<size_t>(c.chunk) * kGridCells + static_cast<size_t>(c.lane)] = i;
+    c.grid_cell = c.chunk * kGridCells + c.lane;
+    t.grid[static_cast<size_t>(c.grid_cell)] = i;
 }
 
 void init_traffic(RaceContext& ctx) {

@@ -85,6 +85,7 @@ struct Car {
     float world_corner_z[4] = {0, 0, 0, 0};
     Vec3 target;
     int32_t chunk = -1, lane = 0, target_lane = 0;
+    int32_t grid_cell = -1;  // the lane grid cell it was entered in, -1 none
     int32_t previous_waypoint = 0, next_waypoint = 0;
     int32_t forward = 1;
     int32_t object = -1;

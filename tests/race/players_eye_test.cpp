@@ -80,6 +80,25 @@ TEST_F(PlayersEye, AnIdlePlayerStaysSixthWhileTheRacersDriveAway) {
         }
 }
 
+// The lane grid holds the player's car once, where it is: it used to leave its number behind
+// in every chunk it drove through, and the police there fined it from miles away.
+TEST_F(PlayersEye, ThePlayerIsInTheLaneGridOnceWhereItIs) {
+    auto ctx = start(0, 4);
+    int most = 0;
+    for (int i = 0; i < 30 * 30; ++i) {
+        DriveInput in;
+        in.accelerate = true;
+        tick(*ctx, in);
+        const auto& grid = ctx->traffic.grid;
+        const int cells = static_cast<int>(std::count(grid.begin(), grid.end(), 0));
+        most = std::max(most, cells);
+        const int32_t at = static_cast<int32_t>(std::find(grid.begin(), grid.end(), 0) - grid.begin());
+        if (cells == 1) EXPECT_LE(std::abs(at / kGridCells - ctx->cars[0].chunk), 1) << i;
+    }
+    EXPECT_LE(most, 1);
+    EXPECT_GT(covered(*ctx, 0), 20);  // it did drive on
+}
+
 // Driven nose first into the barrier, the car comes away with Up held and the steering tapped
 // the other way, as a newcomer would try (it stood there for minutes), on either carriageway.
 TEST_F(PlayersEye, TapsTurnACarAwayFromTheBarrier) {

@@ -181,12 +181,12 @@ TEST_F(RaceReplay, TheFinishIsTheFinishChunkExactly) {
 // drives the race to the same result and the same final car table.
 TEST_F(RaceReplay, RecordedStageReplaysToTheSameResultAndCars) {
     RaceRecording recorded;
-    recorded.seed = 3;  // a seed with which the autopilot reaches the finish
+    recorded.seed = 3;  // a seed with which the autopilot reaches the finish (rich: no bankruptcy)
     recorded.autopilot = "fast";
     RaceInfo result;
     {
         clock_ = SteppedClock{0, 1000000};
-        auto ctx = start(0, recorded.seed, "fast");
+        auto ctx = start(0, recorded.seed, "fast", 9999);
         ctx->tape.record();
         for (int i = 0; i < 30000 && ctx->status.state != RaceState::Ended; ++i) tick(*ctx);
         ASSERT_EQ(ctx->status.state, RaceState::Ended);
@@ -207,7 +207,7 @@ TEST_F(RaceReplay, RecordedStageReplaysToTheSameResultAndCars) {
     uint64_t early_hash = 0;
     {
         clock_ = SteppedClock{0, 1000000};
-        auto ctx = start(static_cast<int16_t>(r.stage), r.seed, r.autopilot.c_str());
+        auto ctx = start(static_cast<int16_t>(r.stage), r.seed, r.autopilot.c_str(), 9999);
         ctx->tape.replay(r.ticks);
         size_t ticks = 0;
         for (; ticks < r.ticks.size() + 10 && ctx->status.state != RaceState::Ended; ++ticks) {
@@ -231,7 +231,7 @@ TEST_F(RaceReplay, RecordedStageReplaysToTheSameResultAndCars) {
     }
     ASSERT_EQ(dropped, 60);
     clock_ = SteppedClock{0, 1000000};
-    auto ctx = start(static_cast<int16_t>(r.stage), r.seed, r.autopilot.c_str());
+    auto ctx = start(static_cast<int16_t>(r.stage), r.seed, r.autopilot.c_str(), 9999);
     ctx->tape.replay(changed);
     for (size_t i = 0; i < kEarly; ++i) tick(*ctx);
     EXPECT_NE(race_hash(*ctx), early_hash);
