@@ -35,6 +35,7 @@ namespace {
 
 constexpr float kCentreLimit = 5.0f, kEdgeLimit = 120.0f;
 constexpr float kScrape = 0.845f;
+constexpr float kRacerSpread = 0.3f;  // between the low speeds of racers next in number
 // Civilian placement draws until it finds a free cell; a road with too few free cells must not
 // hang the game.
 constexpr int kPlacementTries = 100000;
@@ -94,10 +95,14 @@ void racer_progress(RaceContext& ctx, int32_t i) {
     Driver& d = ctx.traffic.drivers[static_cast<size_t>(car.driver)];
     const int32_t lead =
         car.forward ? car.chunk - ctx.cars[0].chunk : ctx.cars[0].chunk - car.chunk;
+    // Each racer waits for the player at a speed of its own, a little above or below the low
+    // speed: at one and the same speed the five ran side by side in every lane for the rest of
+    // the race, a wall the player could not pass.
+    const float own = kRacerSpread * static_cast<float>(3 - i);
     if (mine > player) {
         d.cruise_speed = ctx.tweaks.racer_high_speed;
     } else if (lead > ctx.tweaks.racer_range) {
-        d.cruise_speed = ctx.tweaks.racer_low_speed;
+        d.cruise_speed = std::max(ctx.tweaks.racer_low_speed + own, 0.0f);
     }
     const int32_t line = car.forward ? ctx.road.chunk_count - 15 : 15;
     const int32_t past = car.forward ? car.chunk - line : line - car.chunk;
@@ -422,8 +427,13 @@ std::optional<std::string> place_traffic(RaceContext& ctx) {
             const uint32_t s2 = draw_state(ctx.random);
             const uint32_t s3 = draw_state(ctx.random);
             const bool forward = ((s1 >> 16) & 3) != 0 ? stage_forward : !stage_forward;
-            const int32_t chunk =
+            // The traffic starts 30 chunks after the start line's end of the road and stops
+            // 60 before the other end: on a backward stage the same stretch is taken from the
+            // other end, so every stage ends on an open road as the forward ones do (the
+            // backward ones had traffic up to the finish and an empty road at the start).
+            const int32_t drawn =
                 30 + static_cast<int32_t>(((s2 >> 16) & 0x7fff) % static_cast<uint32_t>(c - 90));
+            const int32_t chunk = stage_forward ? drawn : c - 1 - drawn;
             const int32_t lane = (forward ? 2 : 7) + static_cast<int32_t>((s3 >> 16) & 1);
             if (ctx.traffic.cell_at(chunk, lane) >= 0) continue;
             Car& car = car_at(ctx, i);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "race/bonus.h"
+
 #include "race/race.h"
 #include "race/replay.h"
 
@@ -17,6 +19,7 @@ class HumanDriver {
   public:
     static constexpr int kReactionTicks = 6;  // 200 ms
     static constexpr int kTapTicks = 2;       // a quick tap of a steering key
+    static constexpr float kTopSpeed = 14.9f;
 
     // The input of the next tick.
     DriveInput next(const RaceContext& ctx) {
@@ -24,22 +27,22 @@ class HumanDriver {
         DriveInput in;
         in.accelerate = accelerate_;
         in.brake = brake_;
-        const bool steering = steer_ != 0 && (hold_steer_ || tick_ % kReactionTicks < kTapTicks);
+        const bool steering = steer_ != 0 && tick_ % kReactionTicks < steer_ticks_;
         in.left = steering && steer_ > 0;
         in.right = steering && steer_ < 0;
         ++tick_;
         return in;
     }
 
-    // Ticks spent slower than a walking pace while the race ran: the longest such spell.
-    int longest_hold() const { return longest_hold_; }
+    // The longest spell, in seconds, that the car went slower than a walking pace while the
+    // race clock ran.
+    double longest_hold() const { return longest_hold_ * kReactionTicks / 30.0; }
 
   private:
     struct Seen {
         float ahead;    // along the road in the race direction, from the player
         float lateral;  // offset from the centre line, positive on the player's side of it
         float speed;
-        int32_t car_class;
     };
 
     static float wrap_angle(float a) {
@@ -65,7 +68,7 @@ class HumanDriver {
         const Vec3& p = road.centre(c.chunk);
         const Vec3& l = road.lateral(c.chunk);
         const float v = (c.x - p.x) * l.x + (c.z - p.z) * l.z;
-        return {ahead, v * static_cast<float>(dir), c.speed, c.car_class};
+        return {ahead, v * static_cast<float>(dir), c.speed};
     }
 
     void decide(const RaceContext& ctx) {
@@ -76,36 +79,75 @@ class HumanDriver {
         const Road& road = ctx.road;
         const int32_t n = road.chunk_count;
 
-        if (ctx.status.running && std::fabs(speed) < 2.0f) {
+        if (ctx.status.state == RaceState::Racing && std::fabs(speed) < 2.0f) {
             longest_hold_ = std::max(longest_hold_, ++slow_);
         } else {
             slow_ = 0;
         }
 
-        // The free road ahead in each lane of the race's carriageway, from the cars in sight.
-        constexpr float kLanes[4] = {100, 80, 55, 30};
+        // The free road ahead in each lane of the race's carriageway, from the cars in sight,
+        // and whether a car is right beside the player in it. Lane 0 is kept clear of the
+        // barrier: scraping it costs a sixth of the speed a tick.
+        constexpr float kLanes[4] = {104, 82, 58, 30};
         float free_ahead[4] = {900, 900, 900, 900};
         float block_speed[4] = {99, 99, 99, 99};
+        bool beside[4] = {false, false, false, false};
         bool police_ahead = false;
+        // What is right in the car's own path, for the brakes.
+        const Seen self = look_at(ctx, me, dir);
+        float path_free = 900, path_speed = 99;
         for (size_t k = 1; k < ctx.cars.size(); ++k) {
             const Car& c = ctx.cars[k];
-            if (!c.in_use || c.chunk < 0 || std::abs(c.chunk - me.chunk) > 14) continue;
+            if (!c.in_use || c.chunk < 0 || std::abs(c.chunk - me.chunk) > 16) continue;
             const Seen s = look_at(ctx, c, dir);
-            if (c.car_class == kClassPolice && s.ahead > -30 && s.ahead < 700 && s.lateral > 0)
+            // A patrol car watches the six chunks in front of it: slow down just before it and
+            // stay slow until past them.
+            if (c.car_class == kClassPolice && c.speed < 1 && s.ahead > -420 && s.ahead < 360 &&
+                s.lateral > 0)
                 police_ahead = true;
-            if (s.ahead < -25 || s.ahead > 900) continue;
+            if (s.ahead < -40 || s.ahead > 900) continue;
+            // (a car that stands in the way of the lane the car heads for does not count:
+            // the car steers round it)
+            if (s.ahead > 0 && std::fabs(s.lateral - self.lateral) < 20 &&
+                std::fabs(s.lateral - kLanes[lane_]) < 20 && s.ahead - 30 < path_free)
+                path_free = std::max(s.ahead - 30.0f, 0.0f), path_speed = s.speed;
             for (int l = 0; l < 4; ++l) {
-                if (std::fabs(s.lateral - kLanes[l]) > 24) continue;
-                const float gap = std::max(s.ahead - 25.0f, 0.0f);
+                if (std::fabs(s.lateral - kLanes[l]) >= 20) continue;
+                if (s.ahead < 30) beside[l] = true;
+                if (s.ahead < 0) continue;
+                const float gap = std::max(s.ahead - 30.0f, 0.0f);
                 if (gap < free_ahead[l]) free_ahead[l] = gap, block_speed[l] = s.speed;
             }
         }
-        // Stay in the lane unless another is clearly freer; a blocked lane is left for the
-        // nearest free one.
-        float best = free_ahead[lane_] + 60.0f;
+        // The lane that gets furthest in the next seconds (a car moving on blocks less than a
+        // standing one), staying put unless another is clearly better and free to move into.
+        auto worth = [&](int l) {
+            constexpr float kHorizon = 120;  // ticks: how far the lane lets the car get in 4 s
+            const float open = kTopSpeed * kHorizon;
+            const float reach = block_speed[l] > 90
+                                    ? open
+                                    : free_ahead[l] + std::max(block_speed[l], 0.0f) * kHorizon;
+            return std::min(reach, open) - 30.0f * static_cast<float>(std::abs(l - lane_));
+        };
+        int best_lane = lane_;
         for (int l = 0; l < 4; ++l) {
-            const float penalty = 40.0f * static_cast<float>(std::abs(l - lane_));
-            if (free_ahead[l] - penalty > best) best = free_ahead[l] - penalty, lane_ = l;
+            if (l == lane_ || beside[l] || beside[(l + lane_) / 2]) continue;
+            if (worth(l) > worth(best_lane) + 50.0f) best_lane = l;
+        }
+        lane_ = best_lane;
+        // Scraping the outer barrier (the player hears it): one lane in.
+        if (p.held_by_barrier && self.lateral > 90 && lane_ == 0) lane_ = 1;
+        // Fuel runs short on a long stage: a fuel can in sight ahead is worth a lane change.
+        if (ctx.status.fuel < 240) {
+            for (const BonusItem& b : ctx.bonus_items) {
+                if (b.kind != kBonusFuel || b.lane < 0) continue;
+                const int32_t ahead_chunks = (b.chunk - me.chunk) * dir;
+                if (ahead_chunks < 2 || ahead_chunks > 8) continue;
+                const float v = kLaneOffsets[static_cast<size_t>(std::clamp(b.lane, 0, 10))] *
+                                static_cast<float>(dir);
+                for (int l = 0; l < 4; ++l)
+                    if (std::fabs(kLanes[l] - v) < 12 && !beside[l] && free_ahead[l] > 60) lane_ = l;
+            }
         }
 
         // Steering: aim at the lane a little way down the road, allowing for the turn the
@@ -125,28 +167,31 @@ class HumanDriver {
         const float sign = speed < 0 ? -1.0f : 1.0f;
         const float err = wrap_angle(want - (static_cast<float>(p.heading) + sign * settle));
         steer_ = 0;
-        hold_steer_ = false;
+        steer_ticks_ = 0;
         if (std::fabs(speed) > 0.3f) {
-            const float e = err * sign;
-            if (std::fabs(e) > 6) steer_ = e > 0 ? 1 : -1;
-            // Hold the key only for a big turn from a wheel near the middle; else tap it.
-            hold_steer_ = std::fabs(e) > 50 && std::abs(s - kSteerStraight) < 4;
+            const float e = std::fabs(err);
+            if (e > 6) steer_ = err * sign > 0 ? 1 : -1;
+            // A tap, a longer press or the key held through the 200 ms, by how far off the
+            // car points.
+            steer_ticks_ = e <= 6 ? 0 : e < 18 ? kTapTicks : e < 45 ? 4 : kReactionTicks;
         }
 
         // Speed: flat out, slower past the police, braking for a slow car close ahead; backing
         // off a wall or a car that holds the car.
         float limit = 20.0f;
         if (police_ahead) limit = 8.5f;
-        const float gap = free_ahead[lane_];
-        if (gap < 30.0f + speed * 10.0f && block_speed[lane_] < speed)
-            limit = std::min(limit, std::max(block_speed[lane_] - 1.0f, 0.0f));
+        const float gap = path_free;
+        // Room to stop from this speed (a brake step takes 0.35 off a tick), plus the 200 ms
+        // it takes to react.
+        const float stopping = 30.0f + 6.0f * speed + 1.5f * speed * speed;
+        if (gap < stopping && path_speed < speed)
+            limit = std::min(limit, std::max(path_speed - 0.5f, 0.0f));
         if (reverse_ > 0) {
             --reverse_;
             accelerate_ = false;
             brake_ = true;
-            std::swap(steer_, steer_);
-            steer_ = -steer_;
-            hold_steer_ = true;
+            steer_ = -steer_;  // backwards the wheel turns the other way
+            steer_ticks_ = kReactionTicks;
             return;
         }
         if (ctx.status.running && std::fabs(speed) < 1.0f && ++stuck_ >= 5) {
@@ -156,13 +201,13 @@ class HumanDriver {
             stuck_ = 0;
         }
         accelerate_ = speed < limit;
-        brake_ = speed > limit + 1.0f;
+        brake_ = speed > limit + 0.2f;
     }
 
     int64_t tick_ = 0;
     int lane_ = 2;
     int steer_ = 0;  // 1 left, -1 right
-    bool hold_steer_ = false;
+    int steer_ticks_ = 0;  // of each 200 ms
     bool accelerate_ = false, brake_ = false;
     int stuck_ = 0, reverse_ = 0;
     int slow_ = 0, longest_hold_ = 0;

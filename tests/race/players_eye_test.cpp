@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "demo_disc.h"
 #include "human_driver.h"
@@ -24,18 +26,22 @@ class PlayersEye : public testing::Test {
   protected:
     void SetUp() override { set_save_dir(save_.path()); }
 
-    std::unique_ptr<RaceContext> start(int16_t stage, uint32_t seed) {
+    // A race of `stage` on the stepped clock; without the autopilot its input comes tick by
+    // tick from the test.
+    std::unique_ptr<RaceContext> start(int16_t stage, uint32_t seed,
+                                       const char* autopilot = nullptr, int32_t money = 1000) {
         clock_ = SteppedClock{0, 1000000};
         RaceInfo info = race_info_defaults();
         info.stage = stage;
+        info.money = money;
         save_race_info(info);
         auto ctx = std::make_unique<RaceContext>(test::demo_disc(),
                                                  open_rcs_archive(test::demo_disc(), "RCS"));
         ctx->random.seed(seed);
         info_ = info;
-        auto refused = setup_race(*ctx, info_, false, nullptr);
+        auto refused = setup_race(*ctx, info_, false, autopilot);
         EXPECT_FALSE(refused) << *refused;
-        ctx->tape.replay({});  // the input comes tick by tick from the test
+        ctx->tape.replay({});
         return ctx;
     }
 
@@ -77,6 +83,75 @@ TEST_F(PlayersEye, AnIdlePlayerStaysSixthWhileTheRacersDriveAway) {
             EXPECT_GT(racing_ticks, 30 * 55) << what;
             for (int32_t r = 1; r <= 5; ++r)
                 EXPECT_GT(covered(*ctx, r), 150) << what << ": racer " << r << " stays behind";
+        }
+}
+
+// A simulated player with a human's reactions (decisions held for 200 ms, the normal fuel)
+// drives every stage on the demo disc: it finishes each in the top three, the six places are
+// 1..6 each once, and nothing holds it up for long. (The backward stages could not be won.)
+TEST_F(PlayersEye, AHumanDriverFinishesEveryStageInTheTopThree) {
+    for (int16_t stage = 0; stage < kStageCount; ++stage) {
+        const std::string what = "stage " + std::to_string(stage);
+        auto ctx = start(stage, 1);
+        test::HumanDriver driver;
+        for (int i = 0; i < 30 * 400 && ctx->status.state != RaceState::Ended; ++i)
+            tick(*ctx, driver.next(*ctx));
+        ASSERT_EQ(ctx->status.state, RaceState::Ended) << what;
+        ASSERT_TRUE(ctx->status.finished_ok) << what << ", ended by " << ctx->status.ended_by;
+        write_result(*ctx, info_);
+        EXPECT_LE(info_.position, 3) << what << " in " << info_.time << " s";
+        std::array<int16_t, 6> places = {info_.position};
+        std::copy(info_.racer_position.begin(), info_.racer_position.end(), places.begin() + 1);
+        std::sort(places.begin(), places.end());
+        EXPECT_EQ(places, (std::array<int16_t, 6>{1, 2, 3, 4, 5, 6})) << what;
+        EXPECT_LE(driver.longest_hold(), 6.0) << what << ": held up that long";
+    }
+}
+
+// The racers take about as long on a road run backwards as on the same road run forwards (they
+// once covered the backward stages in half the time of the forward ones).
+TEST_F(PlayersEye, RacersTakeAsLongOnARoadEitherWay) {
+    std::array<double, kStageCount> median{};
+    for (int16_t stage = 0; stage < kStageCount; ++stage) {
+        auto ctx = start(stage, 3);
+        auto all_in = [&] {
+            return std::all_of(ctx->finish.begin() + 1, ctx->finish.end(),
+                               [](const FinishRecord& f) { return f.finish_seconds > 0; });
+        };
+        for (int i = 0; i < 30 * 300 && !all_in(); ++i) tick(*ctx);
+        ASSERT_TRUE(all_in()) << "stage " << stage << ": not every racer finished";
+        std::vector<int32_t> times;
+        for (size_t r = 1; r <= 5; ++r) times.push_back(ctx->finish[r].finish_seconds);
+        std::sort(times.begin(), times.end());
+        median[static_cast<size_t>(stage)] = times[2];
+    }
+    // Stages 1 and 6, 2 and 5, 3 and 4 share a road.
+    for (size_t stage = 0; stage < 3; ++stage)
+        EXPECT_NEAR(median[5 - stage] / median[stage], 1.0, 0.15)
+            << "stage " << stage + 1 << ": " << median[stage] << " s, stage " << 6 - stage
+            << ": " << median[5 - stage] << " s";
+}
+
+// Many races, forward and backward, with the autopilot at full speed ramming into whatever is
+// ahead: no queue holds it for more than a few seconds (one on stage 6 once held it for three
+// minutes).
+TEST_F(PlayersEye, NoQueueHoldsThePlayerForLong) {
+    for (uint32_t seed = 1; seed <= 4; ++seed)
+        for (int16_t stage = 0; stage < kStageCount; ++stage) {
+            const std::string what = "seed " + std::to_string(seed) + " stage " + std::to_string(stage);
+            auto ctx = start(stage, seed, "fast", 9999);
+            ctx->tape = InputTape{};  // the autopilot drives
+            int spell = 0, longest = 0;
+            for (int i = 0; i < 30 * 400 && ctx->status.state != RaceState::Ended; ++i) {
+                race_tick(*ctx, {}, false);
+                clock_.advance(33);
+                const bool held = ctx->status.state == RaceState::Racing &&
+                                  std::fabs(ctx->player.controls.speed) < 3.0f;
+                spell = held ? spell + 1 : 0;
+                longest = std::max(longest, spell);
+            }
+            EXPECT_TRUE(ctx->status.finished_ok) << what;
+            EXPECT_LE(longest, 30 * 8) << what << ": held " << longest / 30.0 << " s";
         }
 }
 

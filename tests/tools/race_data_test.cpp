@@ -231,10 +231,10 @@ TEST(DemoRaceData, TuningFile) {
     struct Case {
         const char *section, *key;
         int64_t value;
-    } cases[] = {{"TWEAK", "RACERRANGE", 2},     {"TWEAK", "RACERHIGHSPEED", 16},
-                 {"TWEAK", "RACERLOWSPEED", 13}, {"TWEAK", "POLICE0", 8},
-                 {"TWEAK", "CIVIL0", 150},       {"RACE", "POLICESPEED", 17},
-                 {"RACE", "RACERSPEED", 16},     {"BONUS", "TIME", 5},
+    } cases[] = {{"TWEAK", "RACERRANGE", 2},    {"TWEAK", "RACERHIGHSPEED", 10},
+                 {"TWEAK", "RACERLOWSPEED", 7}, {"TWEAK", "POLICE0", 3},
+                 {"TWEAK", "CIVIL0", 100},      {"RACE", "POLICESPEED", 17},
+                 {"RACE", "RACERSPEED", 13},    {"BONUS", "TIME", 5},
                  {"TRACK", "START1", 10},        {"TRACK", "START2", 15},
                  {"TRACK", "START3", 20}};
     for (const Case& c : cases) EXPECT_EQ(ini_read_value(text, c.section, c.key), c.value) << c.key;

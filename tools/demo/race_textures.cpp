@@ -220,9 +220,13 @@ Canvas background_picture() {
     return c;
 }
 
+// The demo's racers wait for the player at a speed a good driver beats through the traffic
+// and past the police, and chase a passing player a little slower than its top speed; the
+// roads are short for the game's 300 units of fuel, so the traffic is lighter than the game's
+// defaults, and three patrol cars watch each stage.
 std::string j8_ini_text() {
-    return "[TWEAK]\r\nRACERRANGE=2\r\nRACERHIGHSPEED=16\r\nRACERLOWSPEED=13\r\nPOLICE0=8\r\n"
-           "CIVIL0=150\r\n[RACE]\r\nPOLICESPEED=17\r\nRACERSPEED=16\r\n[BONUS]\r\nTIME=5\r\n"
+    return "[TWEAK]\r\nRACERRANGE=2\r\nRACERHIGHSPEED=10\r\nRACERLOWSPEED=7\r\nPOLICE0=3\r\n"
+           "CIVIL0=100\r\n[RACE]\r\nPOLICESPEED=17\r\nRACERSPEED=13\r\n[BONUS]\r\nTIME=5\r\n"
            "[TRACK]\r\nSTART1=10\r\nSTART2=15\r\nSTART3=20\r\n";
 }
 
