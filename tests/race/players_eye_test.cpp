@@ -132,6 +132,26 @@ TEST_F(PlayersEye, RacersTakeAsLongOnARoadEitherWay) {
             << ": " << median[5 - stage] << " s";
 }
 
+// The civilian traffic is placed from 30 chunks past the start line's end of the road to 60
+// chunks short of the other end, on a backward stage from the other end: every stage ends on
+// an open road.
+TEST_F(PlayersEye, TrafficLeavesTheLastStretchOpenEitherWay) {
+    for (const int16_t stage : {0, 5}) {
+        auto ctx = start(stage, 8);
+        const int32_t n = ctx->road.chunk_count;
+        const bool forward = ctx->settings.forward;
+        int civilians = 0;
+        for (const Car& c : ctx->cars) {
+            if (!c.in_use || c.car_class != kClassCivil) continue;
+            ++civilians;
+            const int32_t from_start = forward ? c.chunk : n - 1 - c.chunk;
+            EXPECT_GE(from_start, 30) << "stage " << stage;
+            EXPECT_LE(from_start, n - 61) << "stage " << stage;
+        }
+        EXPECT_EQ(civilians, ctx->civil_count);
+    }
+}
+
 // Many races, forward and backward, with the autopilot at full speed ramming into whatever is
 // ahead: no queue holds it for more than a few seconds (one on stage 6 once held it for three
 // minutes).
