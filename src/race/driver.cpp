@@ -277,7 +277,8 @@ LaneScan scan_lanes(const RaceContext& ctx, int32_t ci) {
                 ctx.traffic.cell_at(wrap_chunk(car.chunk + k * dir, ctx.traffic.chunk_count), lane);
             // In its own chunk only a car in front of it is ahead: one behind it there, taken
             // for the car ahead, made it wait for a car that waits for it.
-            if (o >= 0 && o != ci && (k > 0 || in_front(ctx, car, ctx.cars[static_cast<size_t>(o)])))
+            if (o >= 0 && o != ci &&
+                (k > 0 || in_front(ctx, car, ctx.cars[static_cast<size_t>(o)])))
                 s.ahead[static_cast<size_t>(lane)] = o;
         }
         for (int k = 0; k <= kScanBehind && s.alongside[static_cast<size_t>(lane)] < 0; ++k) {

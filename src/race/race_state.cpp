@@ -195,7 +195,8 @@ std::array<int32_t, 6> rank_cars(const std::array<int32_t, 6>& progress,
                             // yielding to the lower car number)
         for (size_t o = 0; o < 6; ++o) {
             if (o == c || finish_place[o] > 0) continue;
-            const bool tie_yields = strict && progress[o] == progress[c] && (forward ? o > c : o < c);
+            const bool tie_yields =
+                strict && progress[o] == progress[c] && (forward ? o > c : o < c);
             if (progress[o] < progress[c] || tie_yields) ++lower;
         }
         position[c] = forward ? 6 - lower : finished + lower + 1;

@@ -340,7 +340,7 @@ void update_objects(RaceContext& ctx) {
 }
 
 bool camera_inside_car(const RaceContext& ctx, const Car& car) {
-    constexpr float kGrow = 1.25f;           // a little round the body: its near faces too
+    constexpr float kGrow = 1.25f;            // a little round the body: its near faces too
     constexpr float kBelow = 5, kAbove = 25;  // heights of a car body round its position
     if (ctx.camera_y < car.y - kBelow || ctx.camera_y > car.y + kAbove) return false;
     std::array<Point2, 4> q;

@@ -55,9 +55,9 @@ inline constexpr int32_t kLimiterCeiling = 29204;
 struct Mixer {
     std::mutex lock;
     std::array<Voice, kVoiceCount> voices;
-    int voice_count = 0;      // only voices below this are mixed or handed out
-    int32_t master = 0;       // gain of the whole mix, hundredths of a decibel
-    float limiter_peak = 0;   // the limiter's envelope: the recent peak of the mix
+    int voice_count = 0;     // only voices below this are mixed or handed out
+    int32_t master = 0;      // gain of the whole mix, hundredths of a decibel
+    float limiter_peak = 0;  // the limiter's envelope: the recent peak of the mix
 };
 
 // Adds every playing voice below voice_count into `out` (n values, stereo pairs), which is

@@ -10,14 +10,8 @@ namespace z8 {
 namespace {
 
 TEST(KeyboardX11, ModifiersOfEitherSideCount) {
-    if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    auto error = platform_init("Z8 Avire test", 1, "", false);
-    ASSERT_FALSE(error) << *error;
     test::XKeyboard x;
-    if (!x.open()) {
-        platform_shutdown();
-        GTEST_SKIP() << "no XTEST library or no X11 window";
-    }
+    if (auto skip = x.start_game_window()) GTEST_SKIP() << *skip;
 
     // Pumps events until key_held(vk) reads `want`, or gives up after a second.
     auto settles = [&](int vk, bool want) {

@@ -67,7 +67,8 @@ TEST(Camera, ACarTheCameraIsInsideIsNotDrawn) {
     car.x = 100, car.y = 0, car.z = 200, car.heading = 0;
     // 20 wide, 40 long.
     const float cx[4] = {-10, 10, 10, -10}, cz[4] = {-20, -20, 20, 20};
-    for (int k = 0; k < 4; ++k) car.footprint.corner_x[k] = cx[k], car.footprint.corner_z[k] = cz[k];
+    for (int k = 0; k < 4; ++k)
+        car.footprint.corner_x[k] = cx[k], car.footprint.corner_z[k] = cz[k];
     update_corners(car);
     struct Case {
         float x, y, z;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "race/bonus.h"
-
 #include "race/race.h"
 #include "race/replay.h"
 
@@ -146,7 +145,8 @@ class HumanDriver {
                 const float v = kLaneOffsets[static_cast<size_t>(std::clamp(b.lane, 0, 10))] *
                                 static_cast<float>(dir);
                 for (int l = 0; l < 4; ++l)
-                    if (std::fabs(kLanes[l] - v) < 12 && !beside[l] && free_ahead[l] > 60) lane_ = l;
+                    if (std::fabs(kLanes[l] - v) < 12 && !beside[l] && free_ahead[l] > 60)
+                        lane_ = l;
             }
         }
 
@@ -206,7 +206,7 @@ class HumanDriver {
 
     int64_t tick_ = 0;
     int lane_ = 2;
-    int steer_ = 0;  // 1 left, -1 right
+    int steer_ = 0;        // 1 left, -1 right
     int steer_ticks_ = 0;  // of each 200 ms
     bool accelerate_ = false, brake_ = false;
     int stuck_ = 0, reverse_ = 0;

@@ -20,16 +20,10 @@ constexpr unsigned long kKeysymP = 0x70;
 constexpr int kKeyP = 80;
 
 TEST(RacePause, PPausesAndPResumesOncePerPress) {
-    if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    test::XKeyboard x;
+    if (auto skip = x.start_game_window()) GTEST_SKIP() << *skip;
     test::TempDir save;
     set_save_dir(save.path());
-    auto error = platform_init("Z8 Avire test", 1, "", false);
-    ASSERT_FALSE(error) << *error;
-    test::XKeyboard x;
-    if (!x.open()) {
-        platform_shutdown();
-        GTEST_SKIP() << "no XTEST library or no X11 window";
-    }
     {
         SteppedClock clock{0, 1000000};
         ScopedClock scoped(clock);
@@ -61,12 +55,9 @@ TEST(RacePause, PPausesAndPResumesOncePerPress) {
             bool p_down;
             RaceState state;  // after each of the ticks with P so
         };
-        const Step steps[] = {{true, RaceState::Paused},
-                              {false, RaceState::Paused},
-                              {true, RaceState::Racing},
-                              {false, RaceState::Racing},
-                              {true, RaceState::Paused},
-                              {false, RaceState::Paused},
+        const Step steps[] = {{true, RaceState::Paused}, {false, RaceState::Paused},
+                              {true, RaceState::Racing}, {false, RaceState::Racing},
+                              {true, RaceState::Paused}, {false, RaceState::Paused},
                               {true, RaceState::Racing}};
         int n = 0;
         for (const Step& s : steps) {

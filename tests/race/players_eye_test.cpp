@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_disc.h"
+#include "demo_race.h"
 #include "human_driver.h"
 #include "platform/clock.h"
 #include "race/mod.h"
@@ -22,25 +22,13 @@
 namespace z8 {
 namespace {
 
-class PlayersEye : public testing::Test {
+class PlayersEye : public test::DemoRace {
   protected:
-    void SetUp() override { set_save_dir(save_.path()); }
-
-    // A race of `stage` on the stepped clock; without the autopilot its input comes tick by
-    // tick from the test.
+    // A race of `stage`; without the autopilot its input comes tick by tick from the test.
     std::unique_ptr<RaceContext> start(int16_t stage, uint32_t seed,
                                        const char* autopilot = nullptr, int32_t money = 1000) {
         clock_ = SteppedClock{0, 1000000};
-        RaceInfo info = race_info_defaults();
-        info.stage = stage;
-        info.money = money;
-        save_race_info(info);
-        auto ctx = std::make_unique<RaceContext>(test::demo_disc(),
-                                                 open_rcs_archive(test::demo_disc(), "RCS"));
-        ctx->random.seed(seed);
-        info_ = info;
-        auto refused = setup_race(*ctx, info_, false, autopilot);
-        EXPECT_FALSE(refused) << *refused;
+        auto ctx = start_demo_race(stage, seed, autopilot, money);
         ctx->tape.replay({});
         return ctx;
     }
@@ -57,11 +45,6 @@ class PlayersEye : public testing::Test {
         const int32_t chunk = ctx.cars[static_cast<size_t>(car)].chunk;
         return ctx.settings.forward ? chunk - 15 : n - 15 - chunk;
     }
-
-    test::TempDir save_;
-    SteppedClock clock_{0, 1000000};
-    ScopedClock scoped_{clock_};
-    RaceInfo info_{};
 };
 
 // A player who never touches a key stays last: the racers drive off down the road (they once
@@ -69,7 +52,8 @@ class PlayersEye : public testing::Test {
 TEST_F(PlayersEye, AnIdlePlayerStaysSixthWhileTheRacersDriveAway) {
     for (const int16_t stage : {0, 5})
         for (const uint32_t seed : {5u, 11u}) {
-            const std::string what = "stage " + std::to_string(stage) + " seed " + std::to_string(seed);
+            const std::string what =
+                "stage " + std::to_string(stage) + " seed " + std::to_string(seed);
             auto ctx = start(stage, seed);
             int racing_ticks = 0;
             for (int i = 0; i < 30 * 70 && ctx->status.state != RaceState::Ended; ++i) {
@@ -128,8 +112,8 @@ TEST_F(PlayersEye, RacersTakeAsLongOnARoadEitherWay) {
     // Stages 1 and 6, 2 and 5, 3 and 4 share a road.
     for (size_t stage = 0; stage < 3; ++stage)
         EXPECT_NEAR(median[5 - stage] / median[stage], 1.0, 0.15)
-            << "stage " << stage + 1 << ": " << median[stage] << " s, stage " << 6 - stage
-            << ": " << median[5 - stage] << " s";
+            << "stage " << stage + 1 << ": " << median[stage] << " s, stage " << 6 - stage << ": "
+            << median[5 - stage] << " s";
 }
 
 // The civilian traffic is placed from 30 chunks past the start line's end of the road to 60
@@ -158,7 +142,8 @@ TEST_F(PlayersEye, TrafficLeavesTheLastStretchOpenEitherWay) {
 TEST_F(PlayersEye, NoQueueHoldsThePlayerForLong) {
     for (uint32_t seed = 1; seed <= 4; ++seed)
         for (int16_t stage = 0; stage < kStageCount; ++stage) {
-            const std::string what = "seed " + std::to_string(seed) + " stage " + std::to_string(stage);
+            const std::string what =
+                "seed " + std::to_string(seed) + " stage " + std::to_string(stage);
             auto ctx = start(stage, seed, "fast", 9999);
             ctx->tape = InputTape{};  // the autopilot drives
             int spell = 0, longest = 0;
@@ -187,8 +172,11 @@ TEST_F(PlayersEye, ThePlayerIsInTheLaneGridOnceWhereItIs) {
         const auto& grid = ctx->traffic.grid;
         const int cells = static_cast<int>(std::count(grid.begin(), grid.end(), 0));
         most = std::max(most, cells);
-        const int32_t at = static_cast<int32_t>(std::find(grid.begin(), grid.end(), 0) - grid.begin());
-        if (cells == 1) EXPECT_LE(std::abs(at / kGridCells - ctx->cars[0].chunk), 1) << i;
+        const int32_t at =
+            static_cast<int32_t>(std::find(grid.begin(), grid.end(), 0) - grid.begin());
+        if (cells == 1) {
+            EXPECT_LE(std::abs(at / kGridCells - ctx->cars[0].chunk), 1) << i;
+        }
     }
     EXPECT_LE(most, 1);
     EXPECT_GT(covered(*ctx, 0), 20);  // it did drive on
@@ -211,8 +199,8 @@ TEST_F(PlayersEye, TapsTurnACarAwayFromTheBarrier) {
         };
         // Right until the car points square at the barrier, then straight on into it.
         auto towards_barrier = [&] {
-            const int32_t road = ctx->road.angle(ctx->cars[0].chunk) - 256 +
-                                 (ctx->settings.forward ? 0 : 512);
+            const int32_t road =
+                ctx->road.angle(ctx->cars[0].chunk) - 256 + (ctx->settings.forward ? 0 : 512);
             return ((road - ctx->player.heading) % 1024 + 1024) % 1024;
         };
         int t = 0;

@@ -1,9 +1,9 @@
 // The race state machine: requests, entry actions, the clocks and the standings.
 #include "race/race_state.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

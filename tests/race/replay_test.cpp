@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "demo_disc.h"
+#include "demo_race.h"
 #include "platform/clock.h"
 #include "race/mod.h"
 #include "race/race.h"
@@ -22,35 +22,17 @@
 namespace z8 {
 namespace {
 
-class RaceReplay : public testing::Test {
+class RaceReplay : public test::DemoRace {
   protected:
-    void SetUp() override { set_save_dir(save_.path()); }
-
-    // A race of `stage` set up without graphics on a clock stepped by hand.
     std::unique_ptr<RaceContext> start(int16_t stage, uint32_t seed, const char* autopilot,
                                        int32_t money = 1000) {
-        RaceInfo info = race_info_defaults();
-        info.stage = stage;
-        info.money = money;
-        save_race_info(info);
-        auto ctx = std::make_unique<RaceContext>(test::demo_disc(),
-                                                 open_rcs_archive(test::demo_disc(), "RCS"));
-        ctx->random.seed(seed);
-        info_ = info;
-        auto refused = setup_race(*ctx, info_, false, autopilot);
-        EXPECT_FALSE(refused) << *refused;
-        return ctx;
+        return start_demo_race(stage, seed, autopilot, money);
     }
 
     void tick(RaceContext& ctx, const RaceKeys& keys = {}) {
         race_tick(ctx, keys, false);
         clock_.advance(33);
     }
-
-    test::TempDir save_;
-    SteppedClock clock_{0, 1000000};
-    ScopedClock scoped_{clock_};
-    RaceInfo info_{};
 };
 
 TEST_F(RaceReplay, SameSeedSameRace) {

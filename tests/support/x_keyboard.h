@@ -6,6 +6,11 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <optional>
+#include <string>
+
+#include "platform/sys.h"
+
 namespace z8::test {
 
 class XKeyboard {
@@ -41,6 +46,16 @@ class XKeyboard {
         fake_key_(display_, code, down ? 1 : 0, 0);
         sync_(display_, 0);
         return true;
+    }
+
+    // Starts the platform with its window and opens the keyboard on it; the reason to skip the
+    // test when that cannot be (the platform is shut down again then).
+    std::optional<std::string> start_game_window() {
+        if (!SDL_getenv("DISPLAY")) return "no X display";
+        if (auto error = platform_init("Z8 Avire test", 1, "", false)) return *error;
+        if (open()) return std::nullopt;
+        platform_shutdown();
+        return "no XTEST library or no X11 window";
     }
 
   private:
