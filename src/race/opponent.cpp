@@ -207,10 +207,12 @@ void turn_and_limit(RaceContext& ctx, int32_t i) {
     }
     const float d_player = distance_to_player(ctx, car.x, car.y, car.z);
     if (s != uncut) {
-        // The player's car always slides along the barrier: scaled down as a whole, a car
-        // driven nose first into the barrier stood there with the engine running and crept
-        // round by a few degrees a second however the player tapped the steering.
-        if (i != 0 && uncut != 0.0f && s / uncut > 0.0f) {
+        // The player's car pressed against the barrier at a crawl slides along it: scaled
+        // down as a whole, a car driven nose first into the barrier stood there with the engine
+        // running and crept round by a few degrees a second however the player tapped the
+        // steering. At speed the barrier still brakes it as it always did.
+        const bool slides = i == 0 && std::fabs(car.speed) < kBarrierTurnSpeed;
+        if (!slides && uncut != 0.0f && s / uncut > 0.0f) {
             scale_velocity(car, s, uncut);
         } else {
             // Scaling would stop the car dead while something (a knock, a car beside it) holds

@@ -124,7 +124,9 @@ TEST_F(RaceAudio, MusicOnlyPlaysWithoutAPauseFromTheStartToTheEscape) {
 }
 
 TEST_F(RaceAudio, EngineStartsAfterTheCountdownAndRisesWithTheRevs) {
-    const Heard h = race(1, 16000);
+    // Sixteen seconds of racing: starting last, the autopilot first runs into the racers
+    // pulling away ahead of it before it revs up cleanly.
+    const Heard h = race(1, 26000);
     ASSERT_EQ(h.code, 0) << h.err;
     const std::vector<double> rms = window_rms(h.mono);
     std::vector<double> pitch;
