@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo.h"
 #include "demo_disc.h"
 #include "menu/j8types.h"
 #include "menu/slot.h"
@@ -35,14 +36,17 @@ class RaceAudio : public testing::Test {
     // Races stage 1 with the autopilot and the options' sound mode `geluid`; Escape after
     // `escape_ms` (the countdown ends some seven seconds in), and again every second after it:
     // Escape counts only while racing, and a slow build may still be counting down.
-    Heard race(int16_t geluid, int escape_ms) {
+    Heard race(int16_t geluid, int escape_ms,
+               const std::filesystem::path& data = test::demo_disc()) {
         std::string script = "wait " + std::to_string(escape_ms) + "\nkey escape\n";
         for (int k = 0; k < 120; ++k) script += "wait 1000\nkey escape\n";
-        return run(geluid, script, "--race 1");
+        return run(geluid, script, "--race 1", data);
     }
 
-    // The game with the options' sound mode `geluid`, the script and further arguments.
-    Heard run(int16_t geluid, const std::string& script, const std::string& args) {
+    // The game on `data` with the options' sound mode `geluid`, the script and further
+    // arguments.
+    Heard run(int16_t geluid, const std::string& script, const std::string& args,
+              const std::filesystem::path& data = test::demo_disc()) {
         const test::TempDir home;
         OptionsRecord options = kDefaultOptions;
         options.sound = geluid;
@@ -56,7 +60,7 @@ class RaceAudio : public testing::Test {
             "cd '" + home.path().string() + "' && env -u J8_DATA HOME='" + home.path().string() +
             "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
             audio.string() + "' J8_AUTOPILOT=fast '" Z8AVIRE_PATH "' --data '" +
-            test::demo_disc().string() + "' --save '" + (home / "save").string() + "' --script '" +
+            data.string() + "' --save '" + (home / "save").string() + "' --script '" +
             (home / "script.txt").string() + "' " + args + " >/dev/null 2>'" + err.string() + "'";
         const int status = std::system(cmd.c_str());
         Heard h;
@@ -124,9 +128,15 @@ TEST_F(RaceAudio, MusicOnlyPlaysWithoutAPauseFromTheStartToTheEscape) {
 }
 
 TEST_F(RaceAudio, EngineStartsAfterTheCountdownAndRisesWithTheRevs) {
-    // Sixteen seconds of racing: starting last, the autopilot first runs into the racers
-    // pulling away ahead of it before it revs up cleanly.
-    const Heard h = race(1, 26000);
+    // The engine alone on an open road: racers that race off at once and next to no traffic,
+    // so no knock cuts the revs short and no other engine drowns it.
+    const test::TempDir open_road;
+    demo::write_demo_folder(open_road.path());
+    test::write_file(open_road / "J8.INI",
+                     "[TWEAK]\r\nRACERRANGE=2\r\nRACERHIGHSPEED=20\r\nRACERLOWSPEED=20\r\n"
+                     "POLICE0=1\r\nCIVIL0=1\r\n[RACE]\r\nPOLICESPEED=17\r\nRACERSPEED=20\r\n"
+                     "[BONUS]\r\nTIME=5\r\n[TRACK]\r\nSTART1=10\r\nSTART2=15\r\nSTART3=20\r\n");
+    const Heard h = race(1, 16000, open_road.path());
     ASSERT_EQ(h.code, 0) << h.err;
     const std::vector<double> rms = window_rms(h.mono);
     std::vector<double> pitch;
