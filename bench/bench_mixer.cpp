@@ -51,19 +51,19 @@ std::shared_ptr<const z8::Sample> tone(size_t frames, double step) {
 void BM_MixRaceVoices(benchmark::State& state) {
     z8::Mixer mixer;
     mixer.voice_count = 60;
-    struct Part {
+    struct VoiceSetup {
         size_t frames;
         int32_t base_freq, freq, volume;
         bool looping, playing;
     };
-    std::vector<Part> parts = {{22050, 11025, 34660, -515, true, true},
-                               {22050, 11025, 5500, -5300, true, true}};
-    for (int c = 0; c < 6; ++c) parts.push_back({22050, 11025, 0, -500 - 7 * 60 * c, true, true});
-    parts.push_back({22050 * 8, 11025, 0, -600, true, true});  // music
-    for (int a = 0; a < 3; ++a) parts.push_back({22050 * 2, 22050, 0, -100, false, true});
-    while (parts.size() < 60) parts.push_back({5000, 22050, 0, -1000, false, false});
-    for (size_t v = 0; v < parts.size(); ++v) {
-        const Part& p = parts[v];
+    std::vector<VoiceSetup> setups = {{22050, 11025, 34660, -515, true, true},
+                                      {22050, 11025, 5500, -5300, true, true}};
+    for (int c = 0; c < 6; ++c) setups.push_back({22050, 11025, 0, -500 - 7 * 60 * c, true, true});
+    setups.push_back({22050 * 8, 11025, 0, -600, true, true});  // music
+    for (int a = 0; a < 3; ++a) setups.push_back({22050 * 2, 22050, 0, -100, false, true});
+    while (setups.size() < 60) setups.push_back({5000, 22050, 0, -1000, false, false});
+    for (size_t v = 0; v < setups.size(); ++v) {
+        const VoiceSetup& p = setups[v];
         z8::Voice& voice = mixer.voices[v];
         voice.sample = tone(p.frames, 0.02 + 0.003 * static_cast<double>(v));
         voice.base_freq = p.base_freq;

@@ -118,9 +118,9 @@ void drive_civilian(RaceContext& ctx, Car& car, const Driver& d, const LaneScan&
 // the player would then hold the player, and the range, for good; a racer far ahead of the
 // player would wait behind a standing car for the rest of the race. A car that a civilian or a
 // racer may have to slow for (the nearest ahead in a lane of its carriageway, close or at a
-// medium gap) drives while it is followed. The wake is renewed every
-// tick, also for a car woken the tick before: skipping those let a woken car stand every other
-// tick, and a queue behind it never got going.
+// medium gap) drives while it is followed. The wake is renewed every tick, also for a car woken
+// the tick before: skipping those let a woken car stand every other tick, and a queue behind it
+// never got going.
 void wake_car_ahead(RaceContext& ctx, const Car& car, const LaneScan& scan) {
     const int32_t first = car.forward ? 0 : 6;
     for (int32_t lane = first; lane <= first + 4; ++lane) {
@@ -250,10 +250,6 @@ void pull_over(RaceContext& ctx, int32_t ci, PoliceState& ps) {
     if (o.count <= 1 && o.option[0].ahead >= 0)
         car.desired_speed = speed_of(ctx, o.option[0].ahead);
 }
-
-}  // namespace
-
-namespace {
 
 // Whether `other` lies in front of `car` along its chunk in the car's direction of travel.
 bool in_front(const RaceContext& ctx, const Car& car, const Car& other) {

@@ -66,23 +66,6 @@ void load_overlay(RaceContext& ctx) {
     std::copy_n(pcx->palette.begin(), 768, ctx.hud.overlay_palette.rgb.begin());
 }
 
-}  // namespace
-
-RaceKeys read_race_keys(const InputSnapshot& in) {
-    RaceKeys k;
-    k.quit = in.quit != 0;
-    k.escape = key_held(kKeyEscape) || in.key == kKeyEscape;
-    k.pause = key_held(kKeyP);
-    k.confirm = key_held(13) || key_held(32) || in.key == 13 || in.key == 32;
-    k.f1 = key_held(112);
-    k.f2 = key_held(113);
-    k.f5 = key_held(116);
-    k.high_view = key_held(kKeyZ) && key_held(kKeyO) && key_held(kKeyCtrl) && key_held(kKeyF12);
-    return k;
-}
-
-namespace {
-
 void set_camera(RaceContext& ctx, const CameraPreset& p) {
     ctx.camera.mode = p.mode;
     ctx.camera.height = p.height;
@@ -119,6 +102,19 @@ void run_keys(RaceContext& ctx, const RaceKeys& keys, bool p_pressed) {
 }
 
 }  // namespace
+
+RaceKeys read_race_keys(const InputSnapshot& in) {
+    RaceKeys k;
+    k.quit = in.quit != 0;
+    k.escape = key_held(kKeyEscape) || in.key == kKeyEscape;
+    k.pause = key_held(kKeyP);
+    k.confirm = key_held(13) || key_held(32) || in.key == 13 || in.key == 32;
+    k.f1 = key_held(112);
+    k.f2 = key_held(113);
+    k.f5 = key_held(116);
+    k.high_view = key_held(kKeyZ) && key_held(kKeyO) && key_held(kKeyCtrl) && key_held(kKeyF12);
+    return k;
+}
 
 int64_t race_now() {
     return game_clock().wall_seconds();
