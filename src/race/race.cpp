@@ -1,4 +1,4 @@
-// The race context and what every race Part shares through it: pools, the car table's slots,
+// The race context and what every part of the race shares through it: pools, the car table's slots,
 // progress along the road and the standings.
 #include "race/race.h"
 

@@ -72,7 +72,7 @@ struct RoadChunk {
 
 struct Road {
     bool loaded = false;
-    int32_t chunk_count = 0;            // C: every other race Part counts chunks with this
+    int32_t chunk_count = 0;            // C: the whole race counts chunks with this
     int32_t slice_count = 0;            // N
     std::vector<RoadElement> elements;  // N: one per slice, the last one included
     std::vector<RoadChunk> chunks;      // C

@@ -136,7 +136,7 @@ class Championship : public test::GameRun {
         return false;
     }
 
-    // Part of the named picture, unchanged, shows which screen is up.
+    // A piece of the named picture, unchanged, shows which screen is up.
     void check_screen(const std::string& shot_name, const std::string& picture, int x0, int y0,
                       int x1, int y1) {
         const test::Shot s = shot(shot_name);

@@ -101,7 +101,7 @@ class ModelBuilder {
     // Upright cylinder (or cone when r_top is 0) with `segments` sides, closed on top.
     void cylinder(Vec3 base, float r_bottom, float r_top, float height, int segments, UvRect side,
                   UvRect top);
-    // Part of a sphere seen from inside (a sky dome): rings from `from_deg` to 90 degrees of
+    // A cap of a sphere seen from inside (a sky dome): rings from `from_deg` to 90 degrees of
     // elevation, texture v from the picture's bottom (horizon) to its top (zenith).
     void dome_inside(float radius, float from_deg, int rings, int segments, UvRect r);
     // A sphere seen from outside.
