@@ -19,6 +19,7 @@
 #include "platform/sys.h"
 #include "race/mod.h"
 #include "race/race_view.h"
+#include "race/replay.h"
 #include "xvga/fileio.h"
 #include "xvga/font.h"
 #include "xvga/game_context.h"
@@ -51,15 +52,22 @@ void reset_all(Menu& menu, GameContext& ctx) {
     reset_game_state(menu, ctx.race_info);
 }
 
-int run_direct_race(Menu& menu, GameContext& ctx, int32_t stage) {
-    const int32_t n = race_repeat_count(std::getenv("J8_RACE_REPEAT"));
+RaceOptions race_options(const Options& o) {
+    RaceOptions r;
+    r.autopilot = o.autopilot;
+    if (o.record_path) r.record_path = *o.record_path;
+    return r;
+}
+
+int run_direct_race(Menu& menu, GameContext& ctx, int32_t stage, const Options& options) {
+    const int32_t n = options.race_repeat;
     int exit_code = kExitOk;
     for (int32_t i = 0; i < n && !quit_requested(); ++i) {
         reset_all(menu, ctx);
         prepare_race(menu, ctx.race_info);
         ctx.race_info.stage = static_cast<int16_t>(stage);
         save_race_info(ctx.race_info);
-        exit_code = start_race(ctx) == 0 ? kExitOk : kExitFailure;
+        exit_code = start_race(ctx, race_options(options)) == 0 ? kExitOk : kExitFailure;
         const RaceInfo& r = ctx.race_info;
         std::printf("race: finished %d, position %d, time %d s\n", r.race_done, r.position, r.time);
         std::fflush(stdout);
@@ -81,7 +89,24 @@ bool won_championship() {
            read_ini_setting("GAME", "POSITIE") != 0;
 }
 
-int run_normal_game(Menu& menu, GameContext& ctx, int32_t fake_position) {
+int run_replay(GameContext& ctx, const std::filesystem::path& path) {
+    const std::optional<std::vector<uint8_t>> bytes = read_whole_file_at(path);
+    if (!bytes) {
+        std::fprintf(stderr, "replay: cannot read %s\n", path.string().c_str());
+        return kExitFailure;
+    }
+    const RecordingRead read = parse_recording(*bytes);
+    if (!read.recording) {
+        std::fprintf(stderr, "replay: %s: %s\n", path.string().c_str(), read.error.c_str());
+        return kExitFailure;
+    }
+    const int code = replay_race(ctx, *read.recording);
+    std::fflush(stdout);
+    return code;
+}
+
+int run_normal_game(Menu& menu, GameContext& ctx, const Options& options) {
+    const int32_t fake_position = options.fake_race_position;
     play_movie(ctx.data_dir, "j8intro.smk");
     RaceInfo& info = ctx.race_info;
     bool first = true;
@@ -104,7 +129,7 @@ int run_normal_game(Menu& menu, GameContext& ctx, int32_t fake_position) {
             apply_fake_result(info, fake_position);
             save_race_info(info);
         } else {
-            start_race(ctx);  // its result is read back from INFIO.INI below
+            start_race(ctx, race_options(options));  // its result is read back from INFIO.INI below
         }
         if (won_championship()) play_movie(ctx.data_dir, "j8win.smk");
     }
@@ -140,14 +165,14 @@ void apply_fake_result(RaceInfo& info, int32_t position) {
 }
 
 int run(const std::vector<std::string>& args) {
-    install_clock_from_environment(std::getenv("J8_CLOCK"));
-    const char* j8_data = std::getenv("J8_DATA");
-    auto parsed =
-        parse_command_line(args, j8_data ? std::optional<std::string>(j8_data) : std::nullopt);
+    const Environment env = read_environment();
+    install_clock_from_environment(env.j8_clock ? env.j8_clock->c_str() : nullptr);
+    auto parsed = parse_command_line(args, env.j8_data);
     if (!parsed) {
         show_error(kUsageText);
         return kExitUsage;
     }
+    apply_environment(*parsed, env);
     const Options& options = *parsed;
 
     auto data_dir = locate_game_data(options.data_path);
@@ -186,12 +211,14 @@ int run(const std::vector<std::string>& args) {
     int exit_code = kExitOk;
     if (options.race_view_stage) {
         exit_code = race_view(ctx, *options.race_view_stage);
+    } else if (options.replay_path) {
+        exit_code = run_replay(ctx, *options.replay_path);
     } else if (options.race_stage) {
-        exit_code = run_direct_race(*menu, ctx, *options.race_stage);
+        exit_code = run_direct_race(*menu, ctx, *options.race_stage, options);
     } else if (options.screenshot_path) {
         exit_code = run_screenshot(*menu, ctx, *options.screenshot_path);
     } else {
-        exit_code = run_normal_game(*menu, ctx, options.fake_race_position);
+        exit_code = run_normal_game(*menu, ctx, options);
     }
 
     unload_fonts();

@@ -26,7 +26,9 @@ namespace {
 
 constexpr const char* kMarker = "J8MRCS.IND";
 
-bool holds_game(const fs::path& folder) { return find_file(folder, kMarker).has_value(); }
+bool holds_game(const fs::path& folder) {
+    return find_file(folder, kMarker).has_value();
+}
 
 bool iequals_ascii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -2,6 +2,7 @@
 #include "main/options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 
 namespace z8 {
@@ -19,6 +20,9 @@ const char* const kUsageText =
     "  --screenshot <file>  open the main menu, save it as PNG and exit\n"
     "  --script <file>      scripted input for testing (see platform/sys)\n"
     "  --fullscreen         start in full-screen mode (F11 or Alt+Enter toggles)\n"
+    "  --record <file>      write each race's input to the file (with --race or a\n"
+    "                       championship race), to play it back with --replay\n"
+    "  --replay <file>      play a recorded race back and say whether it came out the same\n"
     "\n"
     "Without --data the game looks for its files itself: unpacked from a CD image on an\n"
     "earlier run, next to z8avire (the CD's files, a folder with them, or a .bin/.iso), and\n"
@@ -76,8 +80,8 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args,
             continue;
         }
         static constexpr std::string_view kWithValue[] = {
-            "--data",   "--save",      "--fonts",     "--scale",      "--race",
-            "--race-view", "--fake-race", "--script", "--screenshot"};
+            "--data",      "--save",   "--fonts",      "--scale",  "--race",  "--race-view",
+            "--fake-race", "--script", "--screenshot", "--record", "--replay"};
         bool known = false;
         for (auto name : kWithValue) known = known || a == name;
         if (!known || i + 1 >= args.size()) return std::nullopt;
@@ -93,6 +97,10 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args,
             o.script_path = path();
         } else if (a == "--screenshot") {
             o.screenshot_path = path();
+        } else if (a == "--record") {
+            o.record_path = path();
+        } else if (a == "--replay") {
+            o.replay_path = path();
         } else if (a == "--scale") {
             auto n = parse_u32(v);
             if (!n) return std::nullopt;
@@ -112,6 +120,22 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args,
         }
     }
     return o;
+}
+
+Environment read_environment() {
+    auto get = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    return {get("J8_DATA"), get("J8_AUTOPILOT"), get("J8_RACE_REPEAT"), get("Z8_RACE_RECORD"),
+            get("J8_CLOCK")};
+}
+
+void apply_environment(Options& o, const Environment& env) {
+    o.autopilot = env.j8_autopilot;
+    o.race_repeat = race_repeat_count(env.j8_race_repeat ? env.j8_race_repeat->c_str() : nullptr);
+    if (!o.record_path && env.z8_race_record && !env.z8_race_record->empty())
+        o.record_path = std::filesystem::u8path(*env.z8_race_record);
 }
 
 int32_t race_repeat_count(const char* env_value) {

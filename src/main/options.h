@@ -21,7 +21,21 @@ struct Options {
     uint32_t scale = 1;
     int32_t fake_race_position = 0;
     bool fullscreen = false;
+    std::optional<std::filesystem::path> record_path;  // --record, else Z8_RACE_RECORD
+    std::optional<std::filesystem::path> replay_path;  // --replay
+    // From the environment (read once, in main).
+    std::optional<std::string> autopilot;  // J8_AUTOPILOT
+    int32_t race_repeat = 1;               // J8_RACE_REPEAT
 };
+
+// The environment variables the game reads, read once at start.
+struct Environment {
+    std::optional<std::string> j8_data, j8_autopilot, j8_race_repeat, z8_race_record, j8_clock;
+};
+Environment read_environment();
+// The command line's options completed from the environment: a variable gives a default that
+// the command line replaces.
+void apply_environment(Options& o, const Environment& env);
 
 extern const char* const kUsageText;
 

@@ -81,7 +81,7 @@ void check_finish_line(RaceContext& ctx) {
     FinishRecord& f = ctx.finish[0];
     if (f.finish_seconds == 0) {
         f.finish_position = next_finish_place(ctx);
-        f.finish_seconds = std::max(static_cast<int32_t>(race_now() - f.start_stamp), 1);
+        f.finish_seconds = std::max(static_cast<int32_t>(ctx.now - f.start_stamp), 1);
     }
     announce(ctx, "finish.wav");
     cross_finish(s);
@@ -91,7 +91,7 @@ void check_finish_line(RaceContext& ctx) {
 void run_keys(RaceContext& ctx, const RaceKeys& keys, bool p_pressed) {
     RaceStatus& s = ctx.status;
     if (p_pressed && s.state == RaceState::Racing)
-        apply_state_effects(ctx, set_race_state(s, RaceState::Paused, race_now()));
+        apply_state_effects(ctx, set_race_state(s, RaceState::Paused, ctx.now));
     check_finish_line(ctx);
     if (keys.f1) set_camera(ctx, kCameraInCar);
     if (keys.f2) set_camera(ctx, kCameraBehind);
@@ -202,7 +202,6 @@ std::optional<std::string> setup_race(RaceContext& ctx, RaceInfo& info, bool gra
     if (j8) ctx.tweaks = read_tweaks(*j8);
     ctx.police_count = ctx.tweaks.police_count;
     ctx.civil_count = ctx.tweaks.civil_count;
-    load_race_info(info);
     if (j8) {
         for (int32_t k = 0; k < kStageCount; ++k)
             ctx.stages[static_cast<size_t>(k)].time_limit = stage_time_limit(ctx.tweaks, k);
@@ -218,6 +217,7 @@ std::optional<std::string> setup_race(RaceContext& ctx, RaceInfo& info, bool gra
     s.fuel = kStartFuel;
     s.remaining = ctx.stages[static_cast<size_t>(ctx.stage)].time_limit;
     const int64_t now = race_now();
+    ctx.start_second = ctx.now = now;
     s.clock_stamp = now;
     for (FinishRecord& f : ctx.finish) f = FinishRecord{0, now, 1};
     // 5: overlay, background, sprites, dashboard picture, filtering.
@@ -280,6 +280,10 @@ std::optional<std::string> setup_race(RaceContext& ctx, RaceInfo& info, bool gra
 void race_tick(RaceContext& ctx, const RaceKeys& live_keys, bool draw) {
     RaceStatus& s = ctx.status;
     const RaceKeys keys = ctx.tape.begin_tick(live_keys);
+    // The race's second is an input of the tick like its keys: a replay runs on recorded time.
+    const auto live_second = static_cast<int32_t>(race_now() - ctx.start_second);
+    ctx.now = ctx.start_second + ctx.tape.second(live_second);
+    if (ctx.tape.new_second()) ctx.tape.checkpoint(race_hash(ctx));
     update_cars(ctx);
     if (draw) {
         begin_3d_frame();
@@ -288,7 +292,7 @@ void race_tick(RaceContext& ctx, const RaceKeys& live_keys, bool draw) {
     } else {
         update_objects(ctx);
     }
-    apply_state_effects(ctx, tick_race_clock(s, race_now()));
+    apply_state_effects(ctx, tick_race_clock(s, ctx.now));
     pick_up_bonus(ctx);
     collide_with_pionnen(ctx, 0);
     for (size_t i = 1; i < ctx.cars.size(); ++i) {
@@ -301,7 +305,7 @@ void race_tick(RaceContext& ctx, const RaceKeys& live_keys, bool draw) {
     const bool p_pressed = keys.pause && !ctx.pause_key_down;
     ctx.pause_key_down = keys.pause;
     const bool was_paused = s.state == RaceState::Paused;
-    apply_state_effects(ctx, run_state(s, StateKeys{keys.confirm, p_pressed}, race_now()));
+    apply_state_effects(ctx, run_state(s, StateKeys{keys.confirm, p_pressed}, ctx.now));
     if (draw) {
         draw_state_message(ctx);
         auto layer = copy_overlay_page();
@@ -348,6 +352,11 @@ void order_made_up_times(const RaceContext& ctx, RaceInfo& info) {
 }  // namespace
 
 void write_result(RaceContext& ctx, RaceInfo& info) {
+    fill_result(ctx, info);
+    save_race_info(info);
+}
+
+void fill_result(RaceContext& ctx, RaceInfo& info) {
     stop_race_sounds(ctx);
     const RaceStatus& s = ctx.status;
     if (s.finished_ok) {
@@ -373,72 +382,158 @@ void write_result(RaceContext& ctx, RaceInfo& info) {
         info.ended_by = s.ended_by;
     }
     info.race_done = s.finished_ok ? 1 : 0;
-    save_race_info(info);
 }
 
-int start_race(GameContext& game) {
-    if (!has_window()) {
-        std::fprintf(stderr, "the race needs OpenGL\n");
-        return 1;
+namespace {
+
+// What a race holds beyond its context while it runs in the window: the sound and sprites it
+// switched to, given back when it ends.
+class WindowRace {
+  public:
+    explicit WindowRace(GameContext& game) : game_(game) {}
+    ~WindowRace() {
+        stop_all_sounds();
+        if (ctx_) {
+            ctx_->renderer.textures.release_all();
+            set_sprite_set(game_.menu_sprites);
+        }
+        ctx_.reset();
+        if (sound_) {
+            reset_sound(kMenuVoices, game_.menu_archive);
+            set_master_volume(0);
+        }
     }
-    std::shared_ptr<const RcsArchive> rcs = open_rcs_archive(game.data_dir, "RCS");
-    if (!rcs) {
-        std::fprintf(stderr, "cannot read RCS archive in %s\n", game.data_dir.string().c_str());
-        return 1;
+    WindowRace(const WindowRace&) = delete;
+    WindowRace& operator=(const WindowRace&) = delete;
+
+    // The context, or nothing with the reason on stderr.
+    RaceContext* open() {
+        if (!has_window()) {
+            std::fprintf(stderr, "the race needs OpenGL\n");
+            return nullptr;
+        }
+        std::shared_ptr<const RcsArchive> rcs = open_rcs_archive(game_.data_dir, "RCS");
+        if (!rcs) {
+            std::fprintf(stderr, "cannot read RCS archive in %s\n",
+                         game_.data_dir.string().c_str());
+            return nullptr;
+        }
+        sound_ = sound_running();
+        if (sound_) {
+            reset_sound(kRaceVoices, rcs);
+            set_master_volume(kRaceMasterVolume);
+        }
+        ctx_ = std::make_unique<RaceContext>(game_.data_dir, rcs);
+        return ctx_.get();
     }
-    const bool sound = sound_running();
-    if (sound) {
-        reset_sound(kRaceVoices, rcs);
-        set_master_volume(kRaceMasterVolume);
+
+    // Set-up; false with the reason on stderr.
+    bool set_up(RaceInfo& info, const char* autopilot) {
+        if (auto refused = setup_race(*ctx_, info, true, autopilot)) {
+            if (!refused->empty()) std::fprintf(stderr, "%s\n", refused->c_str());
+            return false;
+        }
+        set_sprite_set(ctx_->sprites);
+        return true;
     }
-    auto ctx = std::make_unique<RaceContext>(game.data_dir, rcs);
-    int result = 0;
-    // Z8_RACE_RECORD=FILE: the race's input tick by tick into FILE (see race/replay.h).
-    const char* record_path = std::getenv("Z8_RACE_RECORD");
-    RaceRecording recording;
-    recording.seed = ctx->random.state();
-    recording.stage = game.race_info.stage;
-    if (const char* a = std::getenv("J8_AUTOPILOT")) {
-        const std::string_view v = a;  // what it means, as one word
-        recording.autopilot = v == "fast" || v == "nofuel" ? v : "on";
-    }
-    if (record_path && *record_path) ctx->tape.record();
-    if (auto refused = setup_race(*ctx, game.race_info, true, std::getenv("J8_AUTOPILOT"))) {
-        if (!refused->empty()) std::fprintf(stderr, "%s\n", refused->c_str());
-        result = 1;
-    } else {
-        set_sprite_set(ctx->sprites);
-        RaceStatus& s = ctx->status;
-        while (s.state != RaceState::Ended) {
+
+    // Ticks on the 33 ms beat until the race ends, `more` says stop, or the window closes
+    // (false: the race counts as aborted).
+    template <class More>
+    bool run(More more) {
+        RaceStatus& s = ctx_->status;
+        while (s.state != RaceState::Ended && more()) {
             InputSnapshot in;
             if (poll_input(in)) {
                 s.ended_by = kEndAborted;
                 s.finished_ok = false;
-                break;
+                return false;
             }
-            race_tick(*ctx, read_race_keys(in), true);
-            const uint32_t wait = ctx->pacer.after_tick(game_clock().now_ms());
+            race_tick(*ctx_, read_race_keys(in), true);
+            const uint32_t wait = ctx_->pacer.after_tick(game_clock().now_ms());
             if (wait > 0) game_clock().sleep_ms(wait);
         }
-        if (record_path && *record_path) {
-            recording.ticks = ctx->tape.ticks();
-            recording.final_hash = race_hash(*ctx);
-            const std::string text = format_recording(recording);
-            if (!write_file_at(record_path,
-                               {reinterpret_cast<const uint8_t*>(text.data()), text.size()}))
-                std::fprintf(stderr, "cannot write the race recording %s\n", record_path);
-        }
-        write_result(*ctx, game.race_info);
-        set_sprite_set(game.menu_sprites);
+        return true;
     }
-    stop_all_sounds();
-    ctx->renderer.textures.release_all();
-    ctx.reset();
-    if (sound) {
-        reset_sound(kMenuVoices, game.menu_archive);
-        set_master_volume(0);
+
+  private:
+    GameContext& game_;
+    std::unique_ptr<RaceContext> ctx_;
+    bool sound_ = false;
+};
+
+void write_recording(const std::filesystem::path& path, const RaceRecording& r) {
+    const std::string text = format_recording(r);
+    if (!write_file_at(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}))
+        std::fprintf(stderr, "cannot write the race recording %s\n", path.string().c_str());
+}
+
+}  // namespace
+
+int start_race(GameContext& game, const RaceOptions& options) {
+    WindowRace race(game);
+    RaceContext* ctx = race.open();
+    if (!ctx) return 1;
+    load_race_info(game.race_info);
+    const bool recording_on = !options.record_path.empty();
+    RaceRecording recording;
+    recording.seed = ctx->random.state();
+    record_race_info(recording, game.race_info);
+    if (options.autopilot) {
+        const std::string_view v = *options.autopilot;  // what it means, as one word
+        recording.autopilot = v == "fast" || v == "nofuel" ? v : "on";
     }
-    return result;
+    if (recording_on) ctx->tape.record();
+    if (!race.set_up(game.race_info, options.autopilot ? options.autopilot->c_str() : nullptr))
+        return 1;
+    race.run([] { return true; });
+    if (recording_on) {
+        recording.ticks = ctx->tape.ticks();
+        recording.checkpoints = ctx->tape.checkpoints();
+        recording.final_hash = race_hash(*ctx);
+        write_recording(options.record_path, recording);
+    }
+    write_result(*ctx, game.race_info);
+    return 0;
+}
+
+int replay_race(GameContext& game, const RaceRecording& r) {
+    WindowRace race(game);
+    RaceContext* ctx = race.open();
+    if (!ctx) return 1;
+    ctx->random.seed(r.seed);
+    RaceInfo info = recorded_race_info(r);
+    if (!race.set_up(info, r.autopilot.empty() ? nullptr : r.autopilot.c_str())) return 1;
+    std::vector<TickInput> ticks = r.ticks;
+    // A recording from before the race's seconds were kept: its ticks came 33 ms apart.
+    const bool timed = std::any_of(ticks.begin(), ticks.end(),
+                                   [](const TickInput& t) { return t.second.has_value(); });
+    if (!timed)
+        for (size_t k = 0; k < ticks.size(); ++k) ticks[k].second = derived_second(k);
+    const std::optional<int32_t> last_second = ticks.empty() ? 0 : ticks.back().second;
+    ctx->tape.replay(std::move(ticks), r.checkpoints);
+    size_t done = 0;
+    const size_t count = r.ticks.size();
+    if (!race.run([&] { return done++ < count; })) {
+        std::printf("replay: stopped before the end\n");
+        return 1;
+    }
+    fill_result(*ctx, info);
+    std::printf("race: finished %d, position %d, time %d s\n", info.race_done, info.position,
+                info.time);
+    // The same when every checkpoint held, the race ended with the recording's last tick, and
+    // the world came out the same.
+    const bool ended_with_tape = ctx->status.state == RaceState::Ended && done == count;
+    std::optional<int32_t> departed = ctx->tape.departed();
+    if (!departed && (!ended_with_tape || (r.final_hash && race_hash(*ctx) != *r.final_hash)))
+        departed = ctx->status.state == RaceState::Ended ? ctx->now - ctx->start_second
+                                                         : last_second.value_or(0);
+    if (departed) {
+        std::printf("replay: differs from second %d\n", *departed);
+        return 1;
+    }
+    std::printf("replay: same result\n");
+    return 0;
 }
 
 }  // namespace z8

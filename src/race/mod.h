@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -13,10 +14,22 @@ namespace z8 {
 
 struct RaceContext;
 
+// How races are run, from the command line and the environment (read once, in main).
+struct RaceOptions {
+    std::optional<std::string> autopilot;  // J8_AUTOPILOT: the computer drives (its fuel rule)
+    std::filesystem::path record_path;     // --record: each race's input into this file
+};
+
 // Runs one race on the hand-off record of `game` (INFIO.INI is read and written back).
 // 0 when the race ran, 1 when it could not start (no OpenGL, missing archives, a road the
 // race cannot use: the reason is on stderr).
-int start_race(GameContext& game);
+int start_race(GameContext& game, const RaceOptions& options = {});
+
+// Plays a recorded race back in the window, with its pictures and sounds, and says on stdout
+// whether it came out the same: "replay: same result" (0) or "replay: differs from second N"
+// (1). Nothing is saved. 1 as well when the race could not start or the window was closed.
+struct RaceRecording;
+int replay_race(GameContext& game, const RaceRecording& recording);
 
 // The wall-clock second of the game's clock.
 int64_t race_now();
@@ -24,8 +37,9 @@ int64_t race_now();
 // What a state change asks of the camera, the player's car and the sounds.
 void apply_state_effects(RaceContext& ctx, const StateEffects& fx);
 
-// Set-up steps 1 to 19. Without graphics no texture is loaded and nothing is drawn, so the
-// simulation can run without a window. Returns the reason when the race cannot start.
+// Set-up steps 1 to 19 from the hand-off record `info` (the caller reads it). Without graphics
+// no texture is loaded and nothing is drawn, so the simulation can run without a window.
+// Returns the reason when the race cannot start.
 std::optional<std::string> setup_race(RaceContext& ctx, RaceInfo& info, bool graphics,
                                       const char* autopilot);
 
@@ -49,6 +63,8 @@ void race_tick(RaceContext& ctx, const RaceKeys& keys, bool draw);
 
 // The result into the record and INFIO.INI.
 void write_result(RaceContext& ctx, RaceInfo& info);
+// The result into the record only.
+void fill_result(RaceContext& ctx, RaceInfo& info);
 
 // 33 ms a tick; more than 200 ms behind, the target restarts from now instead of catching up.
 struct FramePacer {

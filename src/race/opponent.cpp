@@ -113,7 +113,7 @@ void racer_progress(RaceContext& ctx, int32_t i) {
     FinishRecord& f = ctx.finish[static_cast<size_t>(i)];
     if (f.finish_seconds == 0) {
         f.finish_position = next_finish_place(ctx);
-        f.finish_seconds = std::max(static_cast<int32_t>(race_now() - f.start_stamp), 1);
+        f.finish_seconds = std::max(static_cast<int32_t>(ctx.now - f.start_stamp), 1);
     }
     rs.mode = 4;
 }
@@ -494,7 +494,7 @@ void update_cars(RaceContext& ctx) {
     }
     take_back_player(ctx);
     for (int32_t k = 0; k < t.player_catches; ++k)
-        apply_state_effects(ctx, set_race_state(ctx.status, RaceState::Fined, race_now()));
+        apply_state_effects(ctx, set_race_state(ctx.status, RaceState::Fined, ctx.now));
     update_camera(ctx);
 }
 

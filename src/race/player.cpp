@@ -151,7 +151,7 @@ void update_player(RaceContext& ctx) {
         if (before <= 1) {
             s.ended_by = kEndFuel;
             s.finished_ok = false;
-            apply_state_effects(ctx, set_race_state(s, RaceState::OutOfFuel, race_now()));
+            apply_state_effects(ctx, set_race_state(s, RaceState::OutOfFuel, ctx.now));
             announce(ctx, "sp_p9.wav");
             s.fuel = 0;
         }

@@ -140,6 +140,8 @@ struct RaceContext {
     int32_t draw_first = 0, draw_end = 0;  // chunks drawn: first .. end - 1
 
     // The race itself (not used by the race view).
+    int64_t start_second = 0;  // the clock's wall second at the set-up
+    int64_t now = 0;           // the wall second of the current tick (its input)
     Tweaks tweaks;
     RaceSettings settings;
     RaceStatus status;

@@ -141,3 +141,53 @@ TEST_F(DirectRace, AVirtualJoystickDrivesInBothMethodsAndMayBePulledOut) {
 
 }  // namespace
 }  // namespace z8
+
+namespace z8 {
+namespace {
+
+// --record writes the race a player drove, --replay plays it back in the window and says it came
+// out the same, without touching the saves; a recording edited by hand says where it departs.
+TEST_F(DirectRace, ARecordedRaceReplaysAndAnEditedOneSaysWhereItDeparts) {
+    test::write_file(home_ / "script.txt",
+                     "wait 7000\nhold up 4000\nwait 1500\nhold left 400\nwait 1500\n"
+                     "hold down 500\nwait 2000\nkey escape\n");
+    const auto recording = home_ / "race.rec";
+    Result r = run_race(home_,
+                        "--script '" + (home_ / "script.txt").string() + "' --race 1 --record '" +
+                            recording.string() + "'",
+                        "J8_CLOCK=stepped");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string infio = r.infio;
+    std::string text = test::read_text(recording);
+    ASSERT_NE(text.find("\nhash "), std::string::npos) << text;
+    ASSERT_NE(text.find(" la\n"), std::string::npos) << text;  // steering and throttle held
+
+    r = run_race(home_, "--replay '" + recording.string() + "'", "J8_CLOCK=stepped");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "race: finished 0, position 6, time 0 s\nreplay: same result\n");
+    EXPECT_EQ(r.infio, infio);  // nothing saved
+
+    // The steering run made a brake run: the race departs in that run's second.
+    const size_t run = text.find(" la\n");
+    const size_t clock = text.rfind("clock ", run);
+    ASSERT_NE(clock, std::string::npos);
+    const int second = std::stoi(text.substr(clock + 6));
+    text.replace(run, 4, " b\n");
+    test::write_file(recording, text);
+    r = run_race(home_, "--replay '" + recording.string() + "'", "J8_CLOCK=stepped");
+    EXPECT_EQ(r.code, 1) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("replay: differs from second (\\d+)\n$")))
+        << r.out;
+    EXPECT_GE(std::stoi(m[1]), second);
+    EXPECT_LE(std::stoi(m[1]), second + 1);
+
+    // A file that is not a recording is refused with its line.
+    test::write_file(recording, "hello\n");
+    r = run_race(home_, "--replay '" + recording.string() + "'", "");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("line 1: not a race recording"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace z8

@@ -54,6 +54,51 @@ TEST(RaceRecording, WritesRunsAndReadsThemBack) {
     EXPECT_EQ(crlf.recording->ticks.size(), 3u);
 }
 
+// The race's seconds, the world's hash each second and the hand-off record's values go with the
+// input: runs break where the second changes and at each hash.
+TEST(RaceRecording, SecondsHashesAndTheRaceRecordRoundTrip) {
+    RaceRecording r;
+    r.seed = 7;
+    r.stage = 4;
+    RaceInfo info = race_info_defaults();
+    info.stage = 4;
+    info.money = 2250;
+    info.position = 2;
+    info.racer_position = {1, 3, 4, 5, 6};
+    info.horizon = 1;
+    info.control_device = 2;
+    record_race_info(r, info);
+    for (int k = 0; k < 5; ++k) {
+        r.ticks.push_back(tick(false, true, false));
+        r.ticks.back().second = k < 3 ? 0 : 1;
+    }
+    r.checkpoints = {{3, 0xabcull}};
+    r.final_hash = 1;
+    const std::string text = format_recording(r);
+    EXPECT_EQ(text,
+              "z8avire race recording 1\nseed 7\nstage 4\nmoney 2250\ngrid 2 1 3 4 5 6\n"
+              "horizon 1\ndetail 1\ncontrol 2\nclock 0\n3 a\nhash 0000000000000abc\nclock 1\n"
+              "2 a\nend 0000000000000001\n");
+    const RecordingRead back = read(text);
+    ASSERT_TRUE(back.recording) << back.error;
+    EXPECT_EQ(back.recording->checkpoints, r.checkpoints);
+    ASSERT_EQ(back.recording->ticks.size(), 5u);
+    EXPECT_EQ(back.recording->ticks[2].second, 0);
+    EXPECT_EQ(back.recording->ticks[3].second, 1);
+    RaceInfo again = recorded_race_info(*back.recording);
+    EXPECT_EQ(again.money, 2250);
+    EXPECT_EQ(again.position, 2);
+    EXPECT_EQ(again.racer_position, info.racer_position);
+    EXPECT_EQ(again.horizon, 1);
+    EXPECT_EQ(again.detail, 1);
+    EXPECT_EQ(again.control_device, 2);
+    // Without them, the record's defaults; without clock lines, no seconds.
+    const RecordingRead old = read("z8avire race recording 1\nseed 1\nstage 0\n2 a\n");
+    ASSERT_TRUE(old.recording);
+    EXPECT_EQ(recorded_race_info(*old.recording), race_info_defaults());
+    EXPECT_FALSE(old.recording->ticks[0].second);
+}
+
 TEST(RaceRecording, DamagedFilesAreRefusedWithTheLine) {
     const std::string head = "z8avire race recording 1\nseed 1\nstage 0\n";
     const struct {
@@ -79,6 +124,15 @@ TEST(RaceRecording, DamagedFilesAreRefusedWithTheLine) {
         {head + "end 0123\n", "line 4: bad end hash"},
         {head + "end 0123456789abcdef\n1 a\n", "line 5: text after the end line"},
         {head + "steer left\n", "line 4: unexpected line"},
+        {head + "clock 5\n1 a\nclock 4\n", "line 6: bad clock"},
+        {head + "clock -1\n", "line 4: bad clock"},
+        {head + "1 a\nhash 1\n", "line 5: bad hash"},
+        {head + "1 a\nhash 0000000000000001\nhash 0000000000000002\n",
+         "line 6: two hashes at one tick"},
+        {head + "grid 1 2 3 4 5\n", "line 4: unexpected line"},
+        {head + "grid 1 2 3 4 5 7\n", "line 4: bad grid"},
+        {head + "money -5\n", "line 4: bad money"},
+        {head + "horizon 1\nhorizon 1\n", "line 5: bad horizon"},
     };
     for (const auto& c : cases) {
         const RecordingRead r = read(c.text);
