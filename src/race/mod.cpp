@@ -166,11 +166,9 @@ void set_object3d_matrix(RaceContext& ctx, int32_t slot, int32_t p, int32_t s) {
     const int32_t c = take_car_slot(ctx);
     Car& car = ctx.cars[static_cast<size_t>(c)];
     obj.car = c;
-    const Vec3& pt = ctx.road.centre(chunk);
-    const Vec3& l = ctx.road.lateral(chunk);
-    const float v = kLaneOffsets[static_cast<size_t>(lane)];
-    car.x = pt.x + l.x * v - l.z * (e + 40);
-    car.z = pt.z + l.z * v + l.x * (e + 40);
+    const Vec3 at = ctx.road.lane_point(chunk, lane, e + 40);
+    car.x = at.x;
+    car.z = at.z;
     car.y = 0;
     car.heading = ctx.road.angle(chunk) + (fwd ? 0 : 512) - 256;
     car.chunk = chunk;

@@ -51,12 +51,10 @@ uint32_t draw_state(RaceRandom& r) {
 
 // Position on the road: the lane's offset along l, then d along the road.
 void put_on_road(RaceContext& ctx, Car& car, int32_t chunk, int32_t lane, float d) {
-    const Vec3& p = ctx.road.centre(chunk);
-    const Vec3& l = ctx.road.lateral(chunk);
-    const float v = kLaneOffsets[static_cast<size_t>(std::clamp(lane, 0, 10))];
-    car.x = p.x + v * l.x - l.z * d;
-    car.y = p.y + v * l.y;
-    car.z = p.z + v * l.z + l.x * d;
+    const Vec3 at = ctx.road.lane_point(chunk, lane, d);
+    car.x = at.x;
+    car.y = at.y;
+    car.z = at.z;
     car.chunk = chunk;
 }
 
@@ -128,10 +126,7 @@ void motion(RaceContext& ctx, int32_t i) {
     // as near as the chunk's end is passed before the chunk is looked up again.
     const int32_t n = ctx.road.chunk_count;
     const int32_t ahead = car.forward ? std::min(car.chunk + 2, n) : std::max(car.chunk - 1, 0);
-    const Vec3& p = ctx.road.centre(ahead);
-    const Vec3& l = ctx.road.lateral(std::min(ahead, n - 1));
-    const float v = kLaneOffsets[static_cast<size_t>(std::clamp(car.target_lane, 0, 10))];
-    car.target = {p.x + v * l.x, p.y + v * l.y, p.z + v * l.z};
+    car.target = ctx.road.lane_point(ahead, car.target_lane, 0, std::min(ahead, n - 1));
     const float dx = car.target.x - car.x, dy = car.target.y - car.y, dz = car.target.z - car.z;
     float nx = dx, nz = dz;
     if (const float len = std::sqrt(dx * dx + dy * dy + dz * dz); len > 0) nx /= len, nz /= len;

@@ -30,11 +30,9 @@ void place_pion(RaceContext& ctx, const char* caller, int32_t kind, int32_t chun
     const int32_t on = std::min(chunk, c - 1);
     const int32_t o = add_object(ctx, kind);
     Object3d& obj = ctx.pools.objects[o];
-    const Vec3& p = ctx.road.centre(on);
-    const Vec3& l = ctx.road.lateral(on);
-    const float v = kLaneOffsets[static_cast<size_t>(std::clamp(lane, 0, 10))];
-    obj.x = p.x + v * l.x - 40 * l.z;
-    obj.z = p.z + v * l.z + 40 * l.x;
+    const Vec3 at = ctx.road.lane_point(on, lane, 40);
+    obj.x = at.x;
+    obj.z = at.z;
     obj.y = std::trunc(road_height(ctx.road, on, obj.x, obj.z)) + 0.1f;
     obj.anim_kind = kAnimMoving;
     obj.vx = obj.vy = obj.vz = 0;

@@ -84,6 +84,18 @@ struct Road {
     const Vec3& centre(int32_t chunk) const { return elements[static_cast<size_t>(chunk)].p; }
     const Vec3& lateral(int32_t chunk) const { return chunks[static_cast<size_t>(chunk)].lateral; }
     int32_t angle(int32_t chunk) const { return elements[static_cast<size_t>(chunk)].angle; }
+    // Where cars, pylons and bonus items stand: the centre point of `chunk`, out along the
+    // lateral vector of `lateral_chunk` by `lane`'s offset (lanes outside 0..10 taken as the
+    // nearest), then `along` further along the road (the lateral vector turned a quarter).
+    Vec3 lane_point(int32_t chunk, int32_t lane, float along, int32_t lateral_chunk) const {
+        const Vec3& p = centre(chunk);
+        const Vec3& l = lateral(lateral_chunk);
+        const float v = kLaneOffsets[static_cast<size_t>(lane < 0 ? 0 : lane > 10 ? 10 : lane)];
+        return {p.x + v * l.x - l.z * along, p.y + v * l.y, p.z + v * l.z + l.x * along};
+    }
+    Vec3 lane_point(int32_t chunk, int32_t lane, float along = 0) const {
+        return lane_point(chunk, lane, along, chunk);
+    }
 };
 
 // One slice record of a road file: centre point, code count n and the 2 n verge codes.
