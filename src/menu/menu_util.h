@@ -26,11 +26,6 @@ using KeyHeldQuery = bool (*)(int vk);
 KeyHeldQuery set_key_held_query(KeyHeldQuery query);
 bool menu_key_held(int vk);
 
-inline constexpr int kVkShift = 16;
-inline constexpr int kVkAlt = 18;
-inline constexpr int kVkEnter = 13;
-inline constexpr int kVkSpace = 32;
-inline constexpr int kVkEscape = 27;
 inline constexpr int kKeyTab = 9;
 inline constexpr int kKeySpace = 32;
 

@@ -137,6 +137,10 @@ bool quit_requested();
 // 18 Alt, 27 Escape, 32 space, 37..40 arrows, 48..57 digits, 65..90 letters, 96..105 keypad
 // digits, 112..123 F1..F12, 8 Backspace, 9 Tab).
 bool key_held(int vk);
+// The virtual-key codes key_held and the saved key assignments use.
+inline constexpr int kVkEnter = 13, kVkShift = 16, kVkCtrl = 17, kVkAlt = 18, kVkEscape = 27,
+                     kVkSpace = 32, kVkO = 79, kVkP = 80, kVkZ = 90, kVkF1 = 112, kVkF2 = 113,
+                     kVkF5 = 116, kVkF12 = 123;
 
 // Starts or stops SDL's text input; edit boxes switch it on while they have the focus.
 void set_text_input(bool on);

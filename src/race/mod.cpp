@@ -40,7 +40,6 @@ constexpr int32_t kRaceMasterVolume = -900;
 constexpr uint32_t kTickMs = 33;
 constexpr uint32_t kMaxBehindMs = 200;
 constexpr int32_t kStartLine = 15;
-constexpr int kKeyP = 80, kKeyCtrl = 17, kKeyZ = 90, kKeyO = 79, kKeyF12 = 123;
 
 int32_t start_chunk(const RaceContext& ctx) {
     return ctx.settings.forward ? kStartLine : ctx.road.chunk_count - kStartLine;
@@ -106,13 +105,13 @@ void run_keys(RaceContext& ctx, const RaceKeys& keys, bool p_pressed) {
 RaceKeys read_race_keys(const InputSnapshot& in) {
     RaceKeys k;
     k.quit = in.quit != 0;
-    k.escape = key_held(kKeyEscape) || in.key == kKeyEscape;
-    k.pause = key_held(kKeyP);
-    k.confirm = key_held(13) || key_held(32) || in.key == 13 || in.key == 32;
-    k.f1 = key_held(112);
-    k.f2 = key_held(113);
-    k.f5 = key_held(116);
-    k.high_view = key_held(kKeyZ) && key_held(kKeyO) && key_held(kKeyCtrl) && key_held(kKeyF12);
+    k.escape = key_held(kVkEscape) || in.key == kKeyEscape;
+    k.pause = key_held(kVkP);
+    k.confirm = key_held(kVkEnter) || key_held(kVkSpace) || in.key == kKeyEnter || in.key == ' ';
+    k.f1 = key_held(kVkF1);
+    k.f2 = key_held(kVkF2);
+    k.f5 = key_held(kVkF5);
+    k.high_view = key_held(kVkZ) && key_held(kVkO) && key_held(kVkCtrl) && key_held(kVkF12);
     return k;
 }
 
