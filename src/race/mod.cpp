@@ -245,8 +245,6 @@ std::optional<std::string> setup_race(RaceContext& ctx, RaceInfo& info, bool gra
     // 8-11: tables, the player's controls, the sky.
     create_car_table(ctx);
     init_traffic(ctx);
-    const auto models = ctx.traffic.model_texture;
-    ctx.traffic.model_texture = models;
     create_player_controller(ctx, autopilot);
     if (ctx.horizon) add_sky(ctx);
     // 12-15: the grid and the traffic.

@@ -132,7 +132,6 @@ StateEffects run_state(RaceStatus& s, const StateKeys& keys, int64_t now) {
             break;
         case RaceState::Fined:
             if (s.timer.tick(now) || keys.confirm) {
-                if (s.state == RaceState::Ended) break;
                 s.state = RaceState::Racing;
                 s.running = true;
                 s.controls = true;
