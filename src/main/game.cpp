@@ -196,6 +196,11 @@ int run(const std::vector<std::string>& args) {
     }
     install_png_writers();
     set_save_dir(options.save_dir);
+    if (auto error = hold_save_dir()) {
+        show_error(*error);
+        platform_shutdown();
+        return kExitFailure;
+    }
     set_sprite_set(ctx.menu_sprites);
     set_font_dir(options.fonts_dir);
     std::unique_ptr<Menu> menu = Menu::create();
