@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "gfx/png.h"
 #include "gfx/screen.h"
@@ -110,10 +112,15 @@ int run_normal_game(Menu& menu, GameContext& ctx, const Options& options) {
     play_movie(ctx.data_dir, "j8intro.smk");
     RaceInfo& info = ctx.race_info;
     bool first = true;
+    // The last race's result as it ended: the truth, also when INFIO.INI could not be written.
+    std::optional<RaceInfo> last_race;
     while (true) {
         reset_all(menu, ctx);
+        if (last_race) info = *std::exchange(last_race, std::nullopt);
         bool race_wanted = false;
+        const bool booked = !first && info.race_done != 0;
         const bool to_main_menu = !first && process_race_result(menu, info);
+        if (booked) save_race_result(menu, info);
         if (!to_main_menu && !run_start_screen(menu, first)) {
             clear_pages();
         } else {
@@ -125,12 +132,13 @@ int run_normal_game(Menu& menu, GameContext& ctx, const Options& options) {
         if (!race_wanted || quit_requested()) break;
         first = false;
         if (fake_position >= 1 && fake_position <= 6) {
-            load_race_info(info);
+            // The hand-off record is in memory: the save folder may not be readable now.
             apply_fake_result(info, fake_position);
             save_race_info(info);
         } else {
-            start_race(ctx, race_options(options));  // its result is read back from INFIO.INI below
+            start_race(ctx, race_options(options));
         }
+        last_race = info;
         if (won_championship()) play_movie(ctx.data_dir, "j8win.smk");
     }
     if (!quit_requested()) play_movie(ctx.data_dir, "j8exit.smk");
