@@ -80,7 +80,11 @@ int run_direct_race(Menu& menu, GameContext& ctx, int32_t stage, const Options& 
 int run_screenshot(Menu& menu, GameContext& ctx, const std::filesystem::path& path) {
     reset_all(menu, ctx);
     draw_main_menu(menu, true);
-    save_screen_png(path.string());
+    if (auto error = write_screen_png(path.string())) {
+        std::fprintf(stderr, "screenshot: cannot write %s: %s\n", path.string().c_str(),
+                     error->c_str());
+        return kExitFailure;
+    }
     return kExitOk;
 }
 

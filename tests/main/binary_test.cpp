@@ -132,6 +132,16 @@ TEST(Program, ASecondGameOnTheSameSaveFolderIsRefused) {
     EXPECT_EQ(after.code, 0) << after.err;
 }
 
+// A screenshot that cannot be written is a failure, said once: no success with nothing written.
+TEST(Program, AScreenshotIntoAMissingFolderFails) {
+    test::TempDir home;
+    demo::write_demo_folder(home / "demo");
+    Result r = run_game(home, "--data demo --screenshot missing/menu.png");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.err.rfind("screenshot: cannot write missing/menu.png: ", 0), 0u) << r.err;
+    EXPECT_FALSE(fs::exists(home / "missing"));
+}
+
 TEST(Program, ArchiveThatIsAFifoOrADeviceIsRefusedAtOnce) {
     test::TempDir home;
     for (const std::string kind : {"fifo", "zero"}) {
