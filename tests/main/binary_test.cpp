@@ -132,6 +132,17 @@ TEST(Program, ASecondGameOnTheSameSaveFolderIsRefused) {
     EXPECT_EQ(after.code, 0) << after.err;
 }
 
+// A scale far past the desktop gives the largest window that fits, not one of gigabytes.
+TEST(Program, AHugeScaleIsClampedToTheDesktop) {
+    test::TempDir home;
+    demo::write_demo_folder(home / "demo");
+    test::write_file(home / "quit.txt", "quit\n");
+    Result r = run_game(home, "--data demo --scale 1000 --script quit.txt", "timeout 60");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("window: scale 1000 does not fit the desktop; using "), std::string::npos)
+        << r.err;
+}
+
 // A screenshot that cannot be written is a failure, said once: no success with nothing written.
 TEST(Program, AScreenshotIntoAMissingFolderFails) {
     test::TempDir home;

@@ -14,6 +14,25 @@
 namespace z8 {
 namespace {
 
+TEST(WindowScale, FitsTheDesktop) {
+    const struct {
+        unsigned asked;
+        int w, h, want;
+    } cases[] = {{0, 1920, 1080, 1},
+                 {1, 1920, 1080, 1},
+                 {2, 1920, 1080, 2},
+                 {3, 1920, 1080, 2},
+                 {1000, 1920, 1080, 2},
+                 {1000, 3840, 2160, 4},
+                 {4000000000u, 1280, 1024, 2},
+                 {5, 600, 400, 1},
+                 {1000, 0, 0, kMaxScaleUnknownDesktop},
+                 {2, 0, 0, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(window_scale(c.asked, c.w, c.h), c.want)
+            << c.asked << " on " << c.w << "x" << c.h;
+}
+
 // The script is read as the other whole files are: a regular file of sane size, or nothing with
 // one line saying why. /dev/zero would grow the game without end, a FIFO would block its start.
 TEST(ScriptFile, OnlyARegularFileOfSaneSizeIsRead) {
