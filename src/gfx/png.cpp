@@ -1,7 +1,10 @@
 // PNG files without compression: stored deflate blocks in one IDAT, so no zlib is needed.
 #include "gfx/png.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -120,19 +123,35 @@ std::optional<std::string> write_png(const std::string& path, std::span<const ui
                                      int width, int height, int bytes_per_pixel,
                                      std::span<const uint8_t> palette) {
     std::vector<uint8_t> file = encode_png(pixels, width, height, bytes_per_pixel, palette);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    static std::atomic<unsigned> counter{0};
+    const std::string temp =
+        path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+    std::FILE* f = std::fopen(temp.c_str(), "wbx");
     if (!f) return std::string(std::strerror(errno));
     size_t written = std::fwrite(file.data(), 1, file.size(), f);
     int write_error = written == file.size() ? 0 : errno;
+    if (write_error == 0 && std::fflush(f) != 0) write_error = errno;
+#ifndef _WIN32
+    if (write_error == 0 && ::fsync(::fileno(f)) != 0) write_error = errno;
+#endif
     if (std::fclose(f) != 0 && write_error == 0) write_error = errno;
-    if (written != file.size() || write_error != 0)
-        return std::string(std::strerror(write_error ? write_error : EIO));
+    if (written != file.size() && write_error == 0) write_error = EIO;
+    if (write_error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) write_error = errno;
+    if (write_error != 0) {
+        std::remove(temp.c_str());
+        return std::string(std::strerror(write_error));
+    }
     return std::nullopt;
 }
 
-void save_screen_png(const std::string& path) {
+std::optional<std::string> write_screen_png(const std::string& path) {
     auto shot = snapshot();
-    (void)write_png(path, shot->pixels, kScreenWidth, kScreenHeight, 1, shot->palette.rgb);
+    return write_png(path, shot->pixels, kScreenWidth, kScreenHeight, 1, shot->palette.rgb);
+}
+
+void save_screen_png(const std::string& path) {
+    if (auto error = write_screen_png(path))
+        std::fprintf(stderr, "screenshot: cannot write %s: %s\n", path.c_str(), error->c_str());
 }
 
 void save_rgb_png(const std::string& path, std::span<const uint8_t> rgb, int width, int height) {

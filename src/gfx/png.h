@@ -14,12 +14,16 @@ namespace z8 {
 std::vector<uint8_t> encode_png(std::span<const uint8_t> pixels, int width, int height,
                                 int bytes_per_pixel, std::span<const uint8_t> palette);
 
-// Writes encode_png's file in one go; returns the system's error text on failure.
+// Writes encode_png's file through a temporary beside it that is flushed and renamed over it, so
+// a full disk leaves no cut file; returns the system's error text on failure.
 std::optional<std::string> write_png(const std::string& path, std::span<const uint8_t> pixels,
                                      int width, int height, int bytes_per_pixel,
                                      std::span<const uint8_t> palette);
 
-// Page 0 with the screen's palette; errors are dropped. The handler of the script's "shot".
+// Page 0 with the screen's palette; the system's error text on failure.
+std::optional<std::string> write_screen_png(const std::string& path);
+
+// As write_screen_png, a failure only logged. The handler of the script's "shot".
 void save_screen_png(const std::string& path);
 
 // An RGB picture; errors are dropped. The writer of the script's "glshot".

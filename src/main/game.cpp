@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "gfx/png.h"
 #include "gfx/screen.h"
@@ -78,7 +80,11 @@ int run_direct_race(Menu& menu, GameContext& ctx, int32_t stage, const Options& 
 int run_screenshot(Menu& menu, GameContext& ctx, const std::filesystem::path& path) {
     reset_all(menu, ctx);
     draw_main_menu(menu, true);
-    save_screen_png(path.string());
+    if (auto error = write_screen_png(path.string())) {
+        std::fprintf(stderr, "screenshot: cannot write %s: %s\n", path.string().c_str(),
+                     error->c_str());
+        return kExitFailure;
+    }
     return kExitOk;
 }
 
@@ -110,10 +116,15 @@ int run_normal_game(Menu& menu, GameContext& ctx, const Options& options) {
     play_movie(ctx.data_dir, "j8intro.smk");
     RaceInfo& info = ctx.race_info;
     bool first = true;
+    // The last race's result as it ended: the truth, also when INFIO.INI could not be written.
+    std::optional<RaceInfo> last_race;
     while (true) {
         reset_all(menu, ctx);
+        if (last_race) info = *std::exchange(last_race, std::nullopt);
         bool race_wanted = false;
+        const bool booked = !first && info.race_done != 0;
         const bool to_main_menu = !first && process_race_result(menu, info);
+        if (booked) save_race_result(menu, info);
         if (!to_main_menu && !run_start_screen(menu, first)) {
             clear_pages();
         } else {
@@ -125,12 +136,13 @@ int run_normal_game(Menu& menu, GameContext& ctx, const Options& options) {
         if (!race_wanted || quit_requested()) break;
         first = false;
         if (fake_position >= 1 && fake_position <= 6) {
-            load_race_info(info);
+            // The hand-off record is in memory: the save folder may not be readable now.
             apply_fake_result(info, fake_position);
             save_race_info(info);
         } else {
-            start_race(ctx, race_options(options));  // its result is read back from INFIO.INI below
+            start_race(ctx, race_options(options));
         }
+        last_race = info;
         if (won_championship()) play_movie(ctx.data_dir, "j8win.smk");
     }
     if (!quit_requested()) play_movie(ctx.data_dir, "j8exit.smk");
@@ -196,6 +208,11 @@ int run(const std::vector<std::string>& args) {
     }
     install_png_writers();
     set_save_dir(options.save_dir);
+    if (auto error = hold_save_dir()) {
+        show_error(*error);
+        platform_shutdown();
+        return kExitFailure;
+    }
     set_sprite_set(ctx.menu_sprites);
     set_font_dir(options.fonts_dir);
     std::unique_ptr<Menu> menu = Menu::create();

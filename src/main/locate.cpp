@@ -3,6 +3,7 @@
 #include "main/locate.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -131,21 +132,33 @@ Located find_game_data(const std::optional<fs::path>& data_path, const SearchPla
     for (size_t i = 0; !candidate && i < where.drive_roots.size(); ++i) {
         if (holds_game(where.drive_roots[i])) candidate = where.drive_roots[i];
     }
-    if (!candidate) return {std::nullopt, kDataNotFoundText};
+    if (!candidate) return {std::nullopt, kDataNotFoundText, {}};
     std::error_code ec;
     if (has_image_extension(*candidate) && !fs::is_directory(*candidate, ec)) {
         // An image the user named replaces a cache unpacked from another one; an image found
         // by searching takes the cache as it is.
         const CacheRule rule = data_path ? CacheRule::keep_same_image : CacheRule::keep_any;
         if (auto error = unpack_disc_image(*candidate, where.cache_dir, rule))
-            return {std::nullopt, *error};
-        return {where.cache_dir, {}};
+            return {std::nullopt, *error, {}};
+        candidate = where.cache_dir;
     }
-    return {*candidate, {}};
+    Located found{*candidate, {}, {}};
+    if (*candidate == where.cache_dir) {
+        // Waits only for an unpacking under way; other games share it.
+        LockResult r = FolderLock::take(where.cache_dir, LockMode::shared, true);
+        if (r.lock) {
+            found.cache_lock = std::move(r.lock);
+        } else {
+            std::fprintf(stderr, "locate: cannot lock %s: %s\n", where.cache_dir.c_str(),
+                         r.error.c_str());
+        }
+    }
+    return found;
 }
 
 std::optional<fs::path> locate_game_data(const std::optional<fs::path>& data_path) {
-    Located found = find_game_data(data_path, default_search_places());
+    static Located found;  // its cache lock is held for the run
+    found = find_game_data(data_path, default_search_places());
     if (!found.data_dir) show_error(found.error);
     return found.data_dir;
 }

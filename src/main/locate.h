@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "res/folder_lock.h"
+
 namespace z8 {
 
 // "disc" in the per-user data folder, or in the current folder when there is none.
@@ -26,10 +28,13 @@ std::vector<std::filesystem::path> cd_mount_points();
 
 bool has_image_extension(const std::filesystem::path& p);
 
-// The data folder, or the user-facing message when it cannot be found or unpacked.
+// The data folder, or the user-facing message when it cannot be found or unpacked. Data played
+// from the unpack cache comes with a shared lock on it: while it is held, no other start replaces
+// the cache (it is refused with a message), so keep it for as long as the data is read.
 struct Located {
     std::optional<std::filesystem::path> data_dir;
     std::string error;
+    std::optional<FolderLock> cache_lock;
 };
 Located find_game_data(const std::optional<std::filesystem::path>& data_path,
                        const SearchPlaces& where);

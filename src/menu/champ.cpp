@@ -2,6 +2,7 @@
 #include "menu/champ.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "gfx/screen.h"
@@ -60,6 +61,13 @@ bool process_race_result(Menu& menu, RaceInfo& info) {
     if (info.race_done == 0) return true;
     info.race_done = 0;
     SlotRecord& slot = slot_at(menu, menu.active_slot);
+    if (!holds_player(slot)) {
+        // Booked into an empty slot it would show up under "L E G E" with a stale stage.
+        std::fprintf(stderr,
+                     "champ: the race result for slot %d is dropped: the slot holds no player\n",
+                     menu.active_slot);
+        return true;
+    }
     const int level = slot.stage_level;
     if (level < 0 || level > kStageCount - 1)
         fatal("slot_check_level: unknown stage " + std::to_string(level));

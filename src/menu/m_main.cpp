@@ -102,6 +102,13 @@ class MainMenu {
     int32_t run() {
         if (menu_.options.sound == 0 || menu_.options.sound == 3) start_stage_music(menu_);
         draw_main_menu(menu_, true);
+        if (menu_.unsaved_result) {
+            menu_.unsaved_result = false;
+            show_message(menu_, kUnsavedResultText);
+            // A quit that closed the requester ends the game here too.
+            if (quit_requested()) return finish(kEndGame);
+            open_form(menu_, kFormMm);
+        }
         while (true) {
             poll(menu_);
             const int32_t r = handle_form_event(menu_, menu_.input);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "menu/mod.h"
 
@@ -9,6 +10,11 @@ namespace z8 {
 
 inline constexpr int32_t kRaceWanted = 40;
 inline constexpr int32_t kEndGame = 255;
+
+// Shown on entering the main menu after a race whose result could not be saved.
+inline constexpr std::string_view kUnsavedResultText =
+    "Je uitslag kon niet worden bewaard: de map met de spelgegevens is vol of alleen-lezen. "
+    "Het spel onthoudt hem en bewaart hem zodra het weer kan.";
 
 // kRaceWanted or kEndGame.
 int32_t run_main_menu(Menu& menu, RaceInfo& info);

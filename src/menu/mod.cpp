@@ -185,11 +185,24 @@ void reset_game_state(Menu& menu, RaceInfo& info) {
     load_options(menu);
     load_controls(menu);
     load_slots(menu);
-    load_scores(menu);
+    if (menu.scores_loaded) {
+        clear_new_flags(menu.scores);
+    } else {
+        load_scores(menu);
+        menu.scores_loaded = 1;
+    }
     load_race_info(info);
     int newest = find_active_slot(menu);
     if (holds_player(slot_at(menu, newest))) make_current(menu, newest);
     for (int32_t key : {13, 32, 27}) menu.stop_keys.add(key);
+}
+
+bool save_race_result(Menu& menu, const RaceInfo& info) {
+    const bool slots = save_slots(menu);
+    const bool scores = save_scores(menu);
+    const bool race = save_race_info(info);
+    menu.unsaved_result = !(slots && scores && race);
+    return !menu.unsaved_result;
 }
 
 void save_game_state(Menu& menu, const RaceInfo& info) {

@@ -80,6 +80,10 @@ struct Menu {
     int32_t music_channel = -1;   // voice of the menu music, -1 = none
     uint8_t joystick_available = 0;
     uint8_t slots_loaded = 0;
+    uint8_t scores_loaded = 0;
+    // The last race's result could not be written to the save folder: the main menu says so.
+    // It stays in memory and goes out with every later save.
+    bool unsaved_result = false;
 
     // Save files that existed but could not be read in this run: never written over until the
     // program ends, so a passing read error cannot cost the player the file.
@@ -133,8 +137,13 @@ void stop_music(Menu& menu);
 
 // Before each pass through the menus (the screen clearing is the caller's): loads options,
 // controls, slots, scores and INFIO.INI; makes the newest player current; adds Enter, Space
-// and Escape to the stop keys.
+// and Escape to the stop keys. Slots and scores are read from disk once: later passes keep the
+// tables in memory, which hold every result since, also those a failed save could not write.
 void reset_game_state(Menu& menu, RaceInfo& info);
+
+// Right after a race's result was booked: slots, scores and INFIO.INI. False when any of them
+// could not be written; `unsaved_result` then tells the main menu to say so.
+bool save_race_result(Menu& menu, const RaceInfo& info);
 
 // After a pass: saves options, controls, the active slot's options, slots, scores and
 // INFIO.INI, then empties the stop keys.

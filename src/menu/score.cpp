@@ -20,12 +20,12 @@ bool goes_before(const ScoreEntry& a, const ScoreEntry& b) {
     return std::memcmp(a.name.data(), b.name.data(), kNameBytes) < 0;
 }
 
+}  // namespace
+
 void clear_new_flags(ScoreTables& tables) {
     for (auto& table : tables)
         for (auto& entry : table) entry.is_new = 0;
 }
-
-}  // namespace
 
 std::string time_text(int32_t seconds) {
     char text[48];

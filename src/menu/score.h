@@ -20,6 +20,9 @@ std::string time_text(int32_t seconds);
 // `name` is SCORE.J8R or SCORE.TMP. A missing or short SCORE.J8R is replaced by the default
 // tables (one that cannot be read is kept, see savefile.h); a SCORE.TMP that cannot be used is
 // deleted and SCORE.J8R loaded instead. Every `new` flag is cleared afterwards.
+// Marks no entry as the one added last.
+void clear_new_flags(ScoreTables& tables);
+
 void load_scores(Menu& menu, std::string_view name = kScoreFile);
 bool save_scores(const Menu& menu, std::string_view name = kScoreFile);
 

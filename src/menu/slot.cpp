@@ -102,9 +102,23 @@ bool save_controls(const Menu& menu, std::string_view name) {
 }
 
 void load_slots(Menu& menu) {
+    const bool loaded_before = menu.slots_loaded != 0;
     menu.slots_loaded = 1;
     std::vector<uint8_t> buffer(kSlotTableBytes);
-    switch (read_save_file(menu, kSlotFile, buffer, "load_slotdbase")) {
+    const SaveLoad how = read_save_file(menu, kSlotFile, buffer, "load_slotdbase");
+    if (loaded_before) {
+        // Once loaded, the table in memory is the truth: it holds every race since, also those a
+        // failed save could not write. A file damaged since never replaces it by defaults.
+        if (how == SaveLoad::replace) {
+            std::fprintf(stderr,
+                         "load_slotdbase: %s is missing or cut short; keeping the players in "
+                         "memory\n",
+                         save_path(kSlotFile).string().c_str());
+            save_slots(menu);
+        }
+        return;
+    }
+    switch (how) {
         case SaveLoad::read:
             menu.slots = *parse_slot_table(buffer);
             report_repairs("load_slotdbase", kSlotFile, repair_slots(menu.slots));

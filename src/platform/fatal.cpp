@@ -14,7 +14,14 @@ namespace {
 
 std::atomic<bool> g_reporting{false};
 
+// Tests (and anything they start) turn the box off: it would wait for a click that never comes.
+bool message_boxes_off() {
+    const char* off = std::getenv(kNoMessageBoxVariable);
+    return off && *off && std::string_view(off) != "0";
+}
+
 void show_box(const std::string& text) {
+    if (message_boxes_off()) return;
     // A failure to show the box (no display) only leaves the stderr report.
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Z8 Avire", text.c_str(), nullptr);
 }

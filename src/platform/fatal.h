@@ -44,4 +44,8 @@ void show_error(std::string_view text);
 
 inline constexpr int kFatalExitCode = 101;
 
+// Set (to anything but "0") in the environment, the reports stay on stderr and no box opens. The
+// test programs set it for themselves and every process they start.
+inline constexpr const char* kNoMessageBoxVariable = "Z8_NO_MESSAGE_BOX";
+
 }  // namespace z8

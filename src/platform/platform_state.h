@@ -54,6 +54,8 @@ uint32_t now_ms();
 
 // One script step; collects the paths of "shot" lines.
 void run_script_step(Platform& p, std::vector<std::string>& shots);
+// A test script longer than this is no test script.
+inline constexpr uint64_t kMaxScriptBytes = uint64_t{16} << 20;
 ScriptState read_script(const std::string& path);
 
 // Performs a pending glshot and swaps; the body of finish_frame.

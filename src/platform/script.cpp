@@ -10,8 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <variant>
+#include <vector>
 
 #include "platform/platform_state.h"
+#include "res/readfile.h"
 
 namespace z8 {
 namespace {
@@ -167,10 +170,15 @@ void push_motion(Platform& p, int x, int y) {
 
 ScriptState read_script(const std::string& path) {
     ScriptState script;
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in || !valid_utf8(text)) {
+    // A regular file of sane size only: /dev/zero would grow without end, a FIFO block the start.
+    auto read = read_regular_file(path, kMaxScriptBytes);
+    if (auto* err = std::get_if<std::string>(&read)) {
+        std::fprintf(stderr, "script: cannot open %s: %s\n", path.c_str(), err->c_str());
+        return script;
+    }
+    const auto& bytes = std::get<std::vector<uint8_t>>(read);
+    const std::string text(bytes.begin(), bytes.end());
+    if (!valid_utf8(text)) {
         std::fprintf(stderr, "script: cannot open %s\n", path.c_str());
         return script;
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -156,6 +158,14 @@ void convert_indexed(std::span<const uint8_t> pixels, std::span<const uint8_t> p
     for (size_t i = 0; i < n; ++i) dst[i] = table[src[i]];
 }
 
+int window_scale(unsigned asked, int desktop_w, int desktop_h) {
+    const int64_t want = std::max<int64_t>(asked, 1);
+    const int64_t fits = desktop_w > 0 && desktop_h > 0
+                             ? std::min(desktop_w / kScreenW, desktop_h / kScreenH)
+                             : kMaxScaleUnknownDesktop;
+    return static_cast<int>(std::max<int64_t>(std::min(want, fits), 1));
+}
+
 std::optional<std::string> platform_init(const std::string& title, unsigned scale,
                                          const std::string& script_path, bool headless,
                                          bool fullscreen) {
@@ -202,8 +212,11 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
     set_attribute(SDL_GL_DEPTH_SIZE, 24, "SDL_GL_DEPTH_SIZE");
     set_attribute(SDL_GL_DOUBLEBUFFER, 1, "SDL_GL_DOUBLEBUFFER");
 
-    // Bounded only so the size cannot overflow; SDL refuses a window that large with its text.
-    int s = scale == 0 ? 1 : static_cast<int>(std::min(scale, 1000u));
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = SDL_DisplayMode{};
+    const int s = window_scale(scale, desktop.w, desktop.h);
+    if (static_cast<unsigned>(s) < scale)
+        std::fprintf(stderr, "window: scale %u does not fit the desktop; using %d\n", scale, s);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The GL table is loaded once per process and outlives the window, so the GL library must

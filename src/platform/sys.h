@@ -35,6 +35,12 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
                                          const std::string& script_path, bool headless,
                                          bool fullscreen = false);
 
+// The window's scale for an asked one (0 taken as 1): at most what fits the desktop of
+// desktop_w x desktop_h, never below 1. An unknown desktop (a size of 0) allows up to
+// kMaxScaleUnknownDesktop, so a mistyped scale cannot cost gigabytes of window.
+inline constexpr int kMaxScaleUnknownDesktop = 4;
+int window_scale(unsigned asked, int desktop_w, int desktop_h);
+
 // Closes the window and the GL context and lets SDL go (once no sdl_handle() is held).
 void platform_shutdown();
 

@@ -10,6 +10,7 @@
 #include "race/player.h"
 #include "race/race.h"
 #include "race/render.h"
+#include "race/saturate.h"
 
 namespace z8 {
 
@@ -31,9 +32,9 @@ void reset_camera(RaceCamera& cam) {
 }
 
 bool step_camera(RaceCamera& cam, const CameraSubject& s) {
-    cam.view_pitch = -static_cast<int32_t>(s.road_pitch);
+    cam.view_pitch = -sat_i32(s.road_pitch);
     cam.view_yaw = -s.heading;
-    cam.view_roll = static_cast<int32_t>(s.road_roll);
+    cam.view_roll = sat_i32(s.road_roll);
     if (cam.mode == 2) {
         const float c = cos_at(s.heading + 256), sn = sin_at(s.heading + 256);
         cam.position = {-(s.x + cam.offset * c), -(s.y + cam.height), -(s.z + cam.offset * sn)};
@@ -47,7 +48,7 @@ bool step_camera(RaceCamera& cam, const CameraSubject& s) {
     // camera a quarter of the way to its place in the world each tick, so it trailed further
     // behind the faster the car went and jumped in and out at every knock; the quarter steps
     // now close only what is left after a change of view (an F1/F2 switch, the intro).
-    const int32_t yaw = static_cast<int32_t>(cam.yaw);
+    const int32_t yaw = sat_i32(cam.yaw);
     const float c = cos_at(yaw + 256), sn = sin_at(yaw + 256);
     const float along = cam.offset - kChaseTrail;
     const std::array<float, 3> target = {-(s.x + along * c), -(s.y + cam.height),
@@ -62,7 +63,7 @@ bool step_camera(RaceCamera& cam, const CameraSubject& s) {
     cam.placed_mode = cam.mode;
     cam.placed_height = cam.height;
     cam.placed_offset = cam.offset;
-    const int32_t h = std::clamp(static_cast<int32_t>(cam.height + 0.5f), 0, 999);
+    const int32_t h = std::clamp(sat_i32(cam.height + 0.5f), 0, 999);
     cam.pitch +=
         (static_cast<float>(camera_pitch_table()[static_cast<size_t>(h)]) - cam.pitch) / 3.0f;
     return true;
@@ -78,12 +79,12 @@ void update_camera(RaceContext& ctx) {
         step_camera(cam, CameraSubject{p.x, p.y, p.z, p.heading, p.road_pitch, p.road_roll});
     Mat4 r = identity_matrix();
     if (cam.mode == 2) {
-        rotate_x(r, static_cast<int32_t>(p.road_pitch));
-        rotate_z(r, -static_cast<int32_t>(p.road_roll));
+        rotate_x(r, sat_i32(p.road_pitch));
+        rotate_z(r, -sat_i32(p.road_roll));
         rotate_y(r, p.heading);
     } else {
-        rotate_x(r, static_cast<int32_t>(cam.pitch));
-        rotate_y(r, static_cast<int32_t>(cam.yaw));
+        rotate_x(r, sat_i32(cam.pitch));
+        rotate_y(r, sat_i32(cam.yaw));
     }
     ctx.renderer.rotation = r;
     ctx.renderer.translation =

@@ -20,6 +20,7 @@
 #include "race/player.h"
 #include "race/race.h"
 #include "race/replay.h"
+#include "race/saturate.h"
 #include "race/sndfx.h"
 #include "race/statobj.h"
 #include "res/archive.h"
@@ -169,7 +170,7 @@ void set_object3d_matrix(RaceContext& ctx, int32_t slot, int32_t p, int32_t s) {
     car.x = at.x;
     car.z = at.z;
     car.y = 0;
-    car.heading = ctx.road.angle(chunk) + (fwd ? 0 : 512) - 256;
+    car.heading = angle_sum(ctx.road.angle(chunk), fwd ? -256 : 256);
     car.chunk = chunk;
     car.lane = car.target_lane = lane;
     car.forward = fwd ? 1 : 0;

@@ -61,6 +61,10 @@ D3dRead read_d3d(Bytes file, std::string_view name) {
         pv.u = *cur.f32();
         pv.v = *cur.f32();
         pv.flag = *cur.u8();
+        if (!std::isfinite(pv.x) || !std::isfinite(pv.y) || !std::isfinite(pv.z)) {
+            out.error = std::string(name) + ": a vertex that is not a number";
+            return out;
+        }
     }
     m.triangles.resize(nt);
     for (PoolTriangle& pt : m.triangles) {

@@ -11,6 +11,7 @@
 #include "race/mod.h"
 #include "race/player.h"
 #include "race/race.h"
+#include "race/saturate.h"
 #include "race/sndfx.h"
 #include "race/statobj.h"
 
@@ -73,10 +74,11 @@ void waypoints(RaceContext& ctx, int32_t i) {
     car.previous_waypoint = car.next_waypoint;
     if (car.forward) {
         car.next_waypoint = car.chunk + 2;
-        if (car.next_waypoint > c - 1) wrap_to(ctx, car, 3, 5, ctx.road.angle(3) - 256);
+        if (car.next_waypoint > c - 1) wrap_to(ctx, car, 3, 5, angle_sum(ctx.road.angle(3), -256));
     } else {
         car.next_waypoint = car.chunk - 2;
-        if (car.next_waypoint < 0) wrap_to(ctx, car, c - 4, c - 6, ctx.road.angle(c - 4) + 256);
+        if (car.next_waypoint < 0)
+            wrap_to(ctx, car, c - 4, c - 6, angle_sum(ctx.road.angle(c - 4), 256));
     }
     if (car.next_waypoint < 0) {
         if (car.previous_waypoint < 0) fatal("illegal waypoints for opponent " + std::to_string(i));
@@ -131,7 +133,7 @@ void motion(RaceContext& ctx, int32_t i) {
     float nx = dx, nz = dz;
     if (const float len = std::sqrt(dx * dx + dy * dy + dz * dz); len > 0) nx /= len, nz /= len;
     const float c = car.heading_vector.z * nx - car.heading_vector.x * nz;
-    car.turn = -static_cast<int32_t>(48 * c);
+    car.turn = -sat_i32(48 * c);
     if (car.speed < car.desired_speed) {
         car.speed = std::min(car.speed + car.acceleration, car.desired_speed);
     } else {
@@ -163,7 +165,7 @@ void scale_velocity(Car& car, float cut, float uncut) {
 void turn_and_limit(RaceContext& ctx, int32_t i) {
     Car& car = car_at(ctx, i);
     const Traffic& t = ctx.traffic;
-    car.heading += car.turn;
+    car.heading = angle_sum(car.heading, car.turn);
     update_corners(car);
     if (car.turn != 0 && (i == 0 || std::abs(car.chunk - ctx.cars[0].chunk) <= 1)) {
         car.velocity_x = car.velocity_z = 0;
@@ -179,7 +181,7 @@ void turn_and_limit(RaceContext& ctx, int32_t i) {
                     }
                 }
                 if (!near) break;
-                car.heading -= quarter;
+                car.heading = angle_sum(car.heading, -quarter);
             }
         }
     }
@@ -392,7 +394,7 @@ void place_car(RaceContext& ctx, int32_t i, bool forward, int32_t chunk, int32_t
     car.next_waypoint = forward ? chunk + 2 : chunk - 2;
     car.previous_waypoint = forward ? chunk - 1 : (chunk + 1) % std::max(c - 1, 1);
     enter_grid(ctx, i);
-    car.heading = ctx.road.angle(chunk) + (forward ? -256 : 256);
+    car.heading = angle_sum(ctx.road.angle(chunk), forward ? -256 : 256);
     assign_driver(ctx, car.driver, i, car.car_class);
     car.speed = 0;
     car.turn = 0;
@@ -439,7 +441,7 @@ std::optional<std::string> place_traffic(RaceContext& ctx) {
             put_on_road(ctx, car, chunk, lane, 1.0f);
             car.previous_waypoint = forward ? chunk - 1 : chunk + 1;
             car.next_waypoint = forward ? chunk + 2 : chunk - 2;
-            car.heading = ctx.road.angle(chunk) + (forward ? -256 : 256);
+            car.heading = angle_sum(ctx.road.angle(chunk), forward ? -256 : 256);
             car.speed = 0;
             car.desired_speed = 0;
             enter_grid(ctx, i);

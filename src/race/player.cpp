@@ -8,6 +8,7 @@
 
 #include "platform/sys.h"
 #include "race/race.h"
+#include "race/saturate.h"
 #include "race/sndfx.h"
 #include "xvga/joystick.h"
 
@@ -136,7 +137,7 @@ void update_player(RaceContext& ctx) {
         if (p.held_by_barrier && std::fabs(p.controls.speed) < kBarrierTurnSpeed &&
             !in.analog_wheel && (in.left != in.right))
             p.controls.wheel = in.left ? 0 : kSteerFullRight;
-        p.heading += turn_step(p.controls, p.heading);
+        p.heading = angle_sum(p.heading, turn_step(p.controls, p.heading));
         const int32_t old_gear = throttle(p.controls, in.accelerate, in.brake);
         if (p.controls.gear != old_gear) gear_change_sound(ctx, p.controls.gear > old_gear);
         update_engine_sound(ctx);

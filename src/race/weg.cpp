@@ -287,6 +287,12 @@ RoadRead read_road_slices(Bytes file) {
         cur.skip(4);
         s.p.y = *cur.f32();
         s.n = *cur.u32();
+        // The race turns these into headings, chunk numbers and screen positions.
+        if (!std::isfinite(s.p.x) || !std::isfinite(s.p.y) || !std::isfinite(s.p.z)) {
+            out.slices.clear();
+            out.error = RoadReadError::kBadRecord;
+            return out;
+        }
         std::optional<Bytes> codes;
         if (s.n <= kMaxVergeCodes) codes = cur.take(static_cast<size_t>(s.n) * 8);
         if (!codes) {
@@ -295,6 +301,16 @@ RoadRead read_road_slices(Bytes file) {
             return out;
         }
         s.codes = *codes;
+    }
+    // A chunk without length has no direction to drive or to draw its edges along.
+    for (size_t j = 1; j < out.slices.size(); ++j) {
+        const Vec3& a = out.slices[j - 1].p;
+        const Vec3& b = out.slices[j].p;
+        if (a.x == b.x && a.z == b.z) {
+            out.slices.clear();
+            out.error = RoadReadError::kBadRecord;
+            return out;
+        }
     }
     return out;
 }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "res/archive.h"
+#include "res/folder_lock.h"
 #include "res/readfile.h"
 
 #ifdef _WIN32
@@ -181,50 +182,6 @@ class OutFile {
     OutFile(Handle h, fs::path path) : handle_(h), path_(std::move(path)) {}
     Handle handle_;
     fs::path path_;
-};
-
-// An exclusive lock on the cache folder itself for as long as it lives, so that two starts never
-// unpack at once; the folder may be a link (to a larger disk, say), which is followed. The open
-// folder also serves to sync its entries.
-class FolderLock {
-  public:
-    static std::variant<FolderLock, std::string> take(const fs::path& dir) {
-#ifdef _WIN32
-        // No lock on Windows yet: two starts at once there still unpack side by side.
-        (void)dir;
-        return FolderLock(-1);
-#else
-        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return errno_text(errno);
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return errno_text(err);
-        }
-        return FolderLock(fd);
-#endif
-    }
-    FolderLock(FolderLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    FolderLock& operator=(FolderLock&&) = delete;
-    ~FolderLock() {
-#ifndef _WIN32
-        if (fd_ >= 0) ::close(fd_);
-#endif
-    }
-
-    // Makes the renames done so far durable. File systems that cannot sync a folder say EINVAL;
-    // that is no fault of the unpacking.
-    std::optional<std::string> sync() {
-#ifndef _WIN32
-        if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL) return errno_text(errno);
-#endif
-        return std::nullopt;
-    }
-
-  private:
-    explicit FolderLock(int fd) : fd_(fd) {}
-    int fd_;
 };
 
 // Control characters and NUL shown as \xNN, so a hostile name cannot garble the message.
@@ -652,10 +609,21 @@ std::optional<std::string> unpack_disc_image(const fs::path& image_path, const f
     std::error_code ec;
     fs::create_directories(cache_dir, ec);
     if (ec) return as_text(cache_dir) + ": " + ec.message();
-    auto locked = FolderLock::take(cache_dir);
-    if (auto* err = std::get_if<std::string>(&locked)) return as_text(cache_dir) + ": " + *err;
-    FolderLock& lock = std::get<FolderLock>(locked);
-    // Another start may have unpacked the image while this one waited for the lock.
+    // Exclusive while unpacking; running games hold it shared for as long as they play from it.
+    LockResult locked = FolderLock::take(cache_dir, LockMode::exclusive, false);
+    if (locked.busy) {
+        // Another start unpacking (this waits for it to finish), or games playing from the cache.
+        locked = FolderLock::take(cache_dir, LockMode::shared, true);
+        if (!locked.lock) return as_text(cache_dir) + ": " + locked.error;
+        // Another start may have unpacked the image while this one waited for the lock.
+        if (cache_is_kept(cache_dir, image_path, rule)) return std::nullopt;
+        if (!locked.lock->change(LockMode::exclusive, false)) {
+            return "Another Z8 Avire is playing from " + as_text(cache_dir) + ", which " +
+                   image_name + " would replace. Close that game first, then start again.";
+        }
+    }
+    if (!locked.lock) return as_text(cache_dir) + ": " + locked.error;
+    FolderLock& lock = *locked.lock;
     if (cache_is_kept(cache_dir, image_path, rule)) return std::nullopt;
     clear_cache(cache_dir);
     std::cerr << "unpacking " << image_name << " into " << as_text(cache_dir) << " (once)\n";

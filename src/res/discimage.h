@@ -114,8 +114,9 @@ enum class CacheRule { keep_any, keep_same_image };
 // holds J8MENU.DAT (in any letter case) and `rule` keeps it; that check reads nothing from the
 // image. Nothing on success, else the message to show.
 // The whole directory is checked before anything is written, also that its files fit in the
-// image. Unpacking holds a lock on the cache folder, so a second start waits and then finds the
-// cache complete; it first removes the files of the cache's earlier image, writes each file into
+// image. Unpacking holds an exclusive lock on the cache folder, so a second start waits and then
+// finds the cache complete; running games hold it shared, and a cache they play from is not
+// replaced (the message says so). It first removes the files of the cache's earlier image, writes each file into
 // a temporary of its own (never through a link) that is synced and renamed, and J8MENU.DAT comes
 // last, after the folder is synced, so a run that stops half-way is repeated at the next start.
 // Large images print progress on stderr.

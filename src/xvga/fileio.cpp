@@ -11,12 +11,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <system_error>
 
 #include "platform/paths.h"
+#include "res/folder_lock.h"
 #include "res/readfile.h"
 
 namespace z8 {
@@ -141,6 +143,24 @@ void set_save_dir(const std::optional<std::filesystem::path>& option) {
     auto& s = save_dir_slot();
     std::unique_lock lock(s.mutex);
     s.dir = std::move(dir);
+}
+
+std::optional<std::string> hold_save_dir() {
+    static std::optional<FolderLock> held;
+    if (held) return std::nullopt;
+    const std::filesystem::path dir = save_dir().empty() ? std::filesystem::path(".") : save_dir();
+    LockResult r = FolderLock::take(dir, LockMode::exclusive, false);
+    if (r.busy) {
+        return "Another Z8 Avire is already running on the save folder " + dir.string() +
+               ".\n\nClose it first: two games on one save folder would overwrite each other's "
+               "players and results.";
+    }
+    if (!r.lock) {
+        std::fprintf(stderr, "savefile: cannot lock %s: %s\n", dir.c_str(), r.error.c_str());
+        return std::nullopt;
+    }
+    held = std::move(r.lock);
+    return std::nullopt;
 }
 
 std::filesystem::path save_dir() {

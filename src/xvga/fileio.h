@@ -20,6 +20,12 @@ namespace z8 {
 // is_stale_temporary).
 void set_save_dir(const std::optional<std::filesystem::path>& option);
 
+// Locks the save folder for the rest of the run. A second game on the same folder would later
+// write its stale copies over the saves of the first; it is refused instead. Nothing when the
+// folder is held (or cannot be locked at all: the saves then go on unguarded, with a log line),
+// else the message for the player.
+std::optional<std::string> hold_save_dir();
+
 // True for a file name made by an interrupted replacement: "<name>.<pid>-<n>.part" whose process
 // no longer runs. Any other name, and the temporaries of a running process, are left alone.
 bool is_stale_temporary(std::string_view file_name);

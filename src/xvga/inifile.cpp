@@ -170,13 +170,13 @@ void load_race_info(RaceInfo& info) {
     visit_control_and_option(info, read);
 }
 
-void save_race_info(const RaceInfo& info) {
+bool save_race_info(const RaceInfo& info) {
     set_ini_filename(kRaceInfoFile);
     std::filesystem::path path = ini_path();
     auto text = text_for_update(path);
     if (!text) {
         log_line("save_race_info", "cannot read", path);
-        return;
+        return false;
     }
     // All keys are set in the text first and the file is replaced once: the same result as
     // writing them one by one, with one flush instead of thirty-odd.
@@ -185,7 +185,9 @@ void save_race_info(const RaceInfo& info) {
     };
     visit_save_order(info, set);
     visit_control_and_option(info, set);
-    if (!write_text(path, *text)) log_line("save_race_info", "cannot write", path);
+    if (write_text(path, *text)) return true;
+    log_line("save_race_info", "cannot write", path);
+    return false;
 }
 
 }  // namespace z8

@@ -30,7 +30,7 @@ void write_ini_setting(std::string_view section, std::string_view key, int32_t v
 
 // INFIO.INI into `info`; a missing file is created with the defaults (which `info` then holds).
 void load_race_info(RaceInfo& info);
-// `info` into INFIO.INI.
-void save_race_info(const RaceInfo& info);
+// `info` into INFIO.INI; false (and a log line) when it could not be written.
+bool save_race_info(const RaceInfo& info);
 
 }  // namespace z8

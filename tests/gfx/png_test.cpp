@@ -126,6 +126,18 @@ TEST(Png, ChecksumsAndFailures) {
     auto error = write_png("/nonexistent-folder/x.png", pixels, 2, 2, 3, {});
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->empty());
+    // A file that cannot take the picture's place (here a folder) is left alone, and so is the
+    // folder it is in: no temporary stays behind.
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "x.png");
+    error = write_png((dir / "x.png").string(), pixels, 2, 2, 3, {});
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "x.png"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_FALSE(write_png((dir / "y.png").string(), pixels, 2, 2, 3, {}));
+    EXPECT_EQ(encode_png(pixels, 2, 2, 3, {}).size(), std::filesystem::file_size(dir / "y.png"));
     EXPECT_EXIT(encode_png(pixels, 0, 2, 1, {}), testing::ExitedWithCode(101), "");
 }
 

@@ -1,6 +1,5 @@
 // The program itself: command line, exit codes, start-up messages and the unpack cache.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -14,6 +13,7 @@
 #include "demo/raw_image.h"
 #include "main/options.h"
 #include "platform/sys.h"
+#include "res/folder_lock.h"
 #include "support/sanitizer_report.h"
 #include "support/temp_dir.h"
 
@@ -106,6 +106,51 @@ TEST(Program, RawImageIsUnpackedOnceIntoTheCache) {
     Result other = run_game(home, "--screenshot '" + shot + "'", "J8_DATA=demo.iso");
     EXPECT_EQ(other.code, 0) << other.err;
     EXPECT_NE(other.err.find("unpacking demo.iso into "), std::string::npos) << other.err;
+}
+
+// Game A holds its save folder for its run; game B on the same folder would later write its stale
+// copies over A's finished race, so it is told so and refused. Another folder is no concern.
+TEST(Program, ASecondGameOnTheSameSaveFolderIsRefused) {
+    test::TempDir home;
+    demo::write_demo_folder(home / "demo");
+    fs::create_directories(home / "saves");
+    const std::string shot = (home / "menu.png").string();
+    {
+        LockResult game_a = FolderLock::take(home / "saves", LockMode::exclusive, false);
+        ASSERT_TRUE(game_a.lock);
+        Result b = run_game(home, "--data demo --save saves --screenshot '" + shot + "'");
+        EXPECT_EQ(b.code, 1) << b.err;
+        EXPECT_EQ(b.err.rfind("Another Z8 Avire is already running on the save folder saves.", 0),
+                  0u)
+            << b.err;
+        EXPECT_FALSE(fs::exists(shot));
+        EXPECT_FALSE(fs::exists(home / "saves/SLOT.J8R"));
+        Result elsewhere = run_game(home, "--data demo --save other --screenshot '" + shot + "'");
+        EXPECT_EQ(elsewhere.code, 0) << elsewhere.err;
+    }
+    Result after = run_game(home, "--data demo --save saves --screenshot '" + shot + "'");
+    EXPECT_EQ(after.code, 0) << after.err;
+}
+
+// A scale far past the desktop gives the largest window that fits, not one of gigabytes.
+TEST(Program, AHugeScaleIsClampedToTheDesktop) {
+    test::TempDir home;
+    demo::write_demo_folder(home / "demo");
+    test::write_file(home / "quit.txt", "quit\n");
+    Result r = run_game(home, "--data demo --scale 1000 --script quit.txt", "timeout 60");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("window: scale 1000 does not fit the desktop; using "), std::string::npos)
+        << r.err;
+}
+
+// A screenshot that cannot be written is a failure, said once: no success with nothing written.
+TEST(Program, AScreenshotIntoAMissingFolderFails) {
+    test::TempDir home;
+    demo::write_demo_folder(home / "demo");
+    Result r = run_game(home, "--data demo --screenshot missing/menu.png");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.err.rfind("screenshot: cannot write missing/menu.png: ", 0), 0u) << r.err;
+    EXPECT_FALSE(fs::exists(home / "missing"));
 }
 
 TEST(Program, ArchiveThatIsAFifoOrADeviceIsRefusedAtOnce) {

@@ -134,6 +134,31 @@ TEST(GameDataSearch, ANamedImageReplacesTheCacheOfAnotherImage) {
     EXPECT_EQ(test::read_text(f.where.cache_dir / "J8MENU.DAT"), "b");
 }
 
+// A game playing from the cache holds it: another start with another image neither replaces
+// it under the game nor waits for it, it says why; one with the same image shares the cache.
+TEST(GameDataSearch, TheCacheOfARunningGameIsNotReplaced) {
+    Fixture f;
+    test::write_bytes(f.tmp / "a.iso",
+                      demo::build_iso_image({{"J8MRCS.IND", {1}}, {"J8MENU.DAT", {'a'}}}, "A"));
+    test::write_bytes(f.tmp / "b.iso",
+                      demo::build_iso_image({{"J8MRCS.IND", {2}}, {"J8MENU.DAT", {'b'}}}, "B"));
+    {
+        Located running = find_game_data(f.tmp / "a.iso", f.where);
+        ASSERT_EQ(running.data_dir, f.where.cache_dir);
+        ASSERT_TRUE(running.cache_lock);
+        Located same = find_game_data(f.tmp / "a.iso", f.where);
+        EXPECT_EQ(same.data_dir, f.where.cache_dir);
+        Located other = find_game_data(f.tmp / "b.iso", f.where);
+        EXPECT_FALSE(other.data_dir);
+        EXPECT_NE(other.error.find("Another Z8 Avire is playing from"), std::string::npos)
+            << other.error;
+        EXPECT_EQ(test::read_text(f.where.cache_dir / "J8MENU.DAT"), "a");
+    }
+    // Both games closed: the named image replaces the cache as before.
+    EXPECT_EQ(f.found(f.tmp / "b.iso"), f.where.cache_dir);
+    EXPECT_EQ(test::read_text(f.where.cache_dir / "J8MENU.DAT"), "b");
+}
+
 TEST(GameDataSearch, AFolderNamedLikeAnImageIsAFolder) {
     Fixture f;
     write_file(f.tmp / "cwd/copy.iso/J8MRCS.IND", "");

@@ -4,6 +4,9 @@
 // save files are checked against bytes computed here from the rules of the game.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "menu/game_run.h"
 #include "res/smacker.h"
 
@@ -232,6 +235,59 @@ TEST_F(Championship, AStageTimeWorseThanTheTenthShowsNoScoreViewAndKeepsTheTable
     EXPECT_EQ((*slots)[0].time[0], 282);
     EXPECT_EQ((*slots)[0].position[0], 6);
     EXPECT_EQ((*slots)[0].money, 1500);
+}
+
+// The save folder cannot be written from before the race until the main menu is back (here it
+// is replaced by a plain file, which stops root too): the result is shown and booked all the
+// same, the main menu says it could not be saved, and the next save writes it.
+TEST_F(Championship, AResultThatCannotBeSavedIsKeptShownAndSavedLater) {
+    seed_player("Eva", kDefaultOptions, kDefaultControls);
+    auto script = to_main_menu();
+    append(script, {"shot " + shot_path("menu"), "wait 1500", "key enter", "wait 3500",
+                    "shot " + shot_path("result1"), "key enter", "wait 2500", "key enter",
+                    "wait 2500", "key enter", "wait 3000", "shot " + shot_path("message"),
+                    "wait 1500", "key enter", "wait 1500", "wait 500", "quit"});
+    // The folder goes away once the main menu is shot, and comes back once the message is.
+    std::thread folder([&] {
+        auto wait_for = [&](const std::string& name) {
+            for (int i = 0; i < 2400 && !std::filesystem::exists(shot_path(name)); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        };
+        const std::filesystem::path away = dir_ / "save.away";
+        wait_for("menu");
+        std::filesystem::rename(save_, away);
+        test::write_file(save_, "not a folder");
+        wait_for("message");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::filesystem::remove(save_);
+        std::filesystem::rename(away, save_);
+    });
+    run_game(script, "--fake-race 2");
+    folder.join();
+
+    check_list("result1", "Etappe1.pcx",
+               {{"Velmar Tusk", 247, false},
+                {"Eva", 254, true},
+                {"Orin Kastel", 261, false},
+                {"Hendo Vrask", 268, false},
+                {"Larik Monde", 275, false},
+                {"Pim Zorvel", 282, false}});
+    const std::string log = test::read_text(dir_ / "log.txt");
+    EXPECT_NE(log.find("save_slotdbase: cannot write"), std::string::npos) << log;
+    // The requester over the main menu.
+    const test::Shot menu = shot("menu"), message = shot("message");
+    int changed = 0;
+    for (size_t i = 0; i < menu.pixels.size(); ++i) changed += menu.pixels[i] != message.pixels[i];
+    EXPECT_GT(changed, 20000) << "no message over the main menu";
+    // Saved at the end, once the folder was back.
+    const auto slots = parse_slot_table(save_file("SLOT.J8R"));
+    ASSERT_TRUE(slots);
+    EXPECT_EQ((*slots)[0].in_use, 1);
+    EXPECT_EQ((*slots)[0].stage_level, 1);
+    EXPECT_EQ((*slots)[0].time[0], 254);
+    EXPECT_EQ((*slots)[0].position[0], 2);
+    EXPECT_EQ((*slots)[0].money, 1500);
+    EXPECT_NE(test::read_text(save_ / "INFIO.INI").find("ETAPPE=1\r\n"), std::string::npos);
 }
 
 TEST_F(Championship, RestartEntersTheTotalInTheOverallTableAndStartsAgain) {

@@ -57,6 +57,26 @@ TEST(Standings, TotalsAddTheStagesDriven) {
     EXPECT_EQ(championship_standings(slot, "Eva", 6).back().total, 2100);
 }
 
+// A finished race whose slot holds no player (its file was damaged, say) books nothing, so no
+// "L E G E" appears as a stage winner.
+TEST(RaceResult, AResultForAnEmptySlotIsDroppedWithALogLine) {
+    auto menu = Menu::create();
+    menu->slots_loaded = 1;
+    const SlotTable before = menu->slots;
+    const ScoreTables scores = menu->scores;
+    RaceInfo info = race_info_defaults();
+    info.active_slot = 4;
+    info.race_done = 1;
+    info.time = 100;
+    info.position = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(process_race_result(*menu, info));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "champ: the race result for slot 4 is dropped: the slot holds no player\n");
+    EXPECT_EQ(menu->slots, before);
+    EXPECT_EQ(menu->scores, scores);
+}
+
 TEST(RaceResult, ARaceNotCompletedRecordsNothing) {
     auto menu = Menu::create();
     menu->slots_loaded = 1;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "menu/champ.h"
 #include "menu/mod.h"
 #include "menu/score.h"
 #include "menu/slot.h"
@@ -174,6 +175,35 @@ TEST_F(Saves, ShortFilesAreReplacedAndLongerOnesAccepted) {
             EXPECT_EQ(other->scores[6][9].money, 0x07000000);
             EXPECT_EQ(other->scores[6][9].is_new, 0);  // cleared after loading
         }
+    }
+}
+
+// Mid-championship the slot file is cut short (or removed): the players in memory stay, the file
+// is written whole again, and the next race is booked to the player, not into an empty slot.
+TEST_F(Saves, ASlotFileDamagedMidGameNeverWipesThePlayers) {
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "cut short");
+        auto menu = Menu::create();
+        RaceInfo info;
+        reset_game_state(*menu, info);
+        create_player(*menu, 2, "Anna");
+        make_current(*menu, 2);
+        prepare_race(*menu, info);
+        save_game_state(*menu, info);
+        const SlotTable before = menu->slots;
+
+        if (removed) {
+            std::filesystem::remove(at("SLOT.J8R"));
+        } else {
+            std::filesystem::resize_file(at("SLOT.J8R"), 100);
+        }
+        testing::internal::CaptureStderr();
+        reset_game_state(*menu, info);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("keeping the players in memory"), std::string::npos) << err;
+        EXPECT_EQ(menu->slots, before);
+        EXPECT_EQ(file_bytes(at("SLOT.J8R")), to_bytes(before));
+        EXPECT_EQ(menu->active_slot, 2);
     }
 }
 

@@ -29,6 +29,17 @@ TEST(FatalReport, MainThreadReportsLocationAndExits101) {
         "Z8 Avire stopped with an error:\n\n.*fatal_test\\.cpp:[0-9]+:[0-9]+: mesh: triangle out of range");
 }
 
+// Under an X server that has fonts the box would open and wait for a click: a test program never
+// shows it, display or not.
+TEST(FatalReport, NoBoxInTestsEvenWithADisplay) {
+    EXPECT_EXIT(
+        {
+            install_fatal_error_report();
+            fatal("with the display kept");
+        },
+        testing::ExitedWithCode(kFatalExitCode), "with the display kept");
+}
+
 TEST(FatalReport, OtherThread) {
     EXPECT_EXIT(
         {

@@ -1,15 +1,65 @@
 // Events and the test script through poll_input, on a real (offscreen) window.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
+#include "platform/platform_state.h"
 #include "platform/sys.h"
 #include "support/temp_dir.h"
 
 namespace z8 {
 namespace {
+
+TEST(WindowScale, FitsTheDesktop) {
+    const struct {
+        unsigned asked;
+        int w, h, want;
+    } cases[] = {{0, 1920, 1080, 1},
+                 {1, 1920, 1080, 1},
+                 {2, 1920, 1080, 2},
+                 {3, 1920, 1080, 2},
+                 {1000, 1920, 1080, 2},
+                 {1000, 3840, 2160, 4},
+                 {4000000000u, 1280, 1024, 2},
+                 {5, 600, 400, 1},
+                 {1000, 0, 0, kMaxScaleUnknownDesktop},
+                 {2, 0, 0, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(window_scale(c.asked, c.w, c.h), c.want)
+            << c.asked << " on " << c.w << "x" << c.h;
+}
+
+// The script is read as the other whole files are: a regular file of sane size, or nothing with
+// one line saying why. /dev/zero would grow the game without end, a FIFO would block its start.
+TEST(ScriptFile, OnlyARegularFileOfSaneSizeIsRead) {
+    test::TempDir dir;
+    test::write_file(dir / "ok.txt", "# a comment\nwait 5\r\n\nkey enter\n");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    {
+        std::ofstream big(dir / "big.txt", std::ios::binary);
+        big.seekp(static_cast<std::streamoff>(kMaxScriptBytes));
+        big.put('\n');
+    }
+    EXPECT_EQ(read_script((dir / "ok.txt").string()).lines,
+              (std::vector<std::string>{"wait 5", "key enter"}));
+    const struct {
+        std::string path, reason;
+    } cases[] = {{"/dev/zero", "not a regular file"},
+                 {(dir / "fifo").string(), "not a regular file"},
+                 {(dir / "big.txt").string(), "larger than"},
+                 {(dir / "missing.txt").string(), "No such file"}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(read_script(c.path).lines.empty()) << c.path;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("script: cannot open " + c.path + ": ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    }
+}
 
 using Clock = std::chrono::steady_clock;
 

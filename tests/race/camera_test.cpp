@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "race/opponent.h"
 #include "race/race.h"
+#include "race/saturate.h"
 #include "race/statobj.h"
 
 namespace z8 {
@@ -40,6 +44,35 @@ TEST(Camera, InCarIsImmediateBehindSlides) {
     for (int i = 0; i < 60; ++i) step_camera(cam, car);
     EXPECT_NEAR(cam.position[2], chase, 1e-2f);
     EXPECT_NEAR(cam.pitch, -38.0f, 1e-2f);
+}
+
+TEST(Saturate, ConversionsAndAngleSums) {
+    constexpr int32_t kMax = INT32_MAX;
+    const struct {
+        double v;
+        int32_t want;
+    } cases[] = {{NAN, 0},       {INFINITY, kMax},       {-INFINITY, -kMax},         {1e30, kMax},
+                 {-1e30, -kMax}, {-2147483648.0, -kMax}, {2147483646.9, 2147483646}, {-2.9, -2},
+                 {12.7, 12}};
+    for (const auto& c : cases) EXPECT_EQ(sat_i32(c.v), c.want) << c.v;
+    EXPECT_EQ(angle_sum(kMax, 1) & 0x3ff, (static_cast<int64_t>(kMax) + 1) & 0x3ff);
+    EXPECT_EQ(angle_sum(INT32_MIN, -256) & 0x3ff, 768);
+    EXPECT_EQ(angle_sum(100, -356), -256);
+}
+
+// Road angles a damaged road gives (NaN, infinite, huge) move the camera without undefined
+// behaviour (the sanitizer build checks), and the view angles stay negatable.
+TEST(Camera, AWreckedSubjectIsFollowedWithoutOverflow) {
+    for (const float v : {NAN, INFINITY, -INFINITY, 3e38f, -3e9f}) {
+        for (const int mode : {1, 2}) {
+            RaceCamera cam;
+            cam.mode = mode, cam.height = 15, cam.offset = -31;
+            const CameraSubject car{0, 0, 0, INT32_MAX - 100, v, v};
+            for (int i = 0; i < 5; ++i) step_camera(cam, car);
+            EXPECT_NE(cam.view_pitch, INT32_MIN) << v;
+            EXPECT_NE(cam.view_roll, INT32_MIN) << v;
+        }
+    }
 }
 
 // Behind a car that drives straight on at any speed, or is knocked back, the camera keeps the

@@ -34,6 +34,10 @@ TEST(ObjectFile, CountsAreCheckedAgainstTheSize) {
         {"one byte short", short_by_one, "m.d3d: file too short", 0, 0},
         {"huge counts", huge.bytes, "m.d3d: file too short", 0, 0},
         {"negative counts", negative.bytes, "", 0, 0},
+        {"NaN vertex", d3d_file({{0, 0, 0, 0, 0}, {NAN, 1, 1, 0, 0}}, {}),
+         "m.d3d: a vertex that is not a number", 0, 0},
+        {"infinite vertex", d3d_file({{0, INFINITY, 0, 0, 0}}, {}),
+         "m.d3d: a vertex that is not a number", 0, 0},
         {"good", good, "", 3, 1},
     };
     for (const Case& c : cases) {

@@ -48,6 +48,16 @@ TEST(RoadFile, DamagedFilesAreRefusedWithTheirMessage) {
         // A count the file cannot hold is refused before any table is sized from it.
         {"huge count", road_file({{0, 0, 0, 4, {}}, {9, 0, 0, 4, {}}}, 0x7fffffff),
          "error reading weg data t.trk\n"},
+        // The race turns coordinates into headings and chunk numbers: no NaN or infinity, and
+        // no chunk without a direction.
+        {"NaN x", road_file({{0, 0, 0, 4, {}}, {NAN, 9, 0, 4, {}}}),
+         "error reading weg data t.trk\n"},
+        {"infinite z", road_file({{0, 0, 0, 4, {}}, {9, -INFINITY, 0, 4, {}}}),
+         "error reading weg data t.trk\n"},
+        {"NaN height", road_file({{0, 0, NAN, 4, {}}, {9, 0, 0, 4, {}}}),
+         "error reading weg data t.trk\n"},
+        {"zero-length chunk", road_file({{0, 0, 0, 4, {}}, {9, 0, 0, 4, {}}, {9, 0, 5, 4, {}}}),
+         "error reading weg data t.trk\n"},
     };
     for (const Case& c : cases) {
         auto b = build(c.file);
