@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/gl.h"
 #include "platform/platform_state.h"
@@ -213,7 +214,10 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
     set_attribute(SDL_GL_DOUBLEBUFFER, 1, "SDL_GL_DOUBLEBUFFER");
 
     SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = SDL_DisplayMode{};
+    // The offscreen driver's "desktop" is one 640x480 screen, not a size anybody sees.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool no_desktop = driver && std::string_view(driver) == "offscreen";
+    if (no_desktop || SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = SDL_DisplayMode{};
     const int s = window_scale(scale, desktop.w, desktop.h);
     if (static_cast<unsigned>(s) < scale)
         std::fprintf(stderr, "window: scale %u does not fit the desktop; using %d\n", scale, s);

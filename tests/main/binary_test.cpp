@@ -149,7 +149,11 @@ TEST(Program, AScreenshotIntoAMissingFolderFails) {
     demo::write_demo_folder(home / "demo");
     Result r = run_game(home, "--data demo --screenshot missing/menu.png");
     EXPECT_EQ(r.code, 1) << r.err;
-    EXPECT_EQ(r.err.rfind("screenshot: cannot write missing/menu.png: ", 0), 0u) << r.err;
+    // Said once (a font line may come before it where Arial Black is not installed).
+    const std::string line = "screenshot: cannot write missing/menu.png: ";
+    const size_t at = r.err.find(line);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(home / "missing"));
 }
 

@@ -284,7 +284,10 @@ TEST_F(InputTest, MissingOrDamagedScriptIsReportedAndEmpty) {
         std::string path = (dir_ / name).string();
         testing::internal::CaptureStderr();
         load_script(path);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "script: cannot open " + path + "\n");
+        // A missing file's line goes on to say why.
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("script: cannot open " + path, 0), 0u) << err;
+        EXPECT_EQ(err.back(), '\n');
         InputSnapshot s;
         poll_input(s);
         EXPECT_EQ(s.key, 0);
