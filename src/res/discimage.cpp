@@ -164,6 +164,14 @@ class OutFile {
         return std::nullopt;
     }
 
+    // Starts writing the data out without waiting for it, so that the one sync of the file
+    // system before the marker finds little left to do.
+    void start_writeback() {
+#ifdef __linux__
+        (void)::sync_file_range(handle_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+
     // Puts the data on the disk, so that no later marker can stand beside an empty file.
     std::optional<std::string> sync() {
         errno = 0;
@@ -743,7 +751,9 @@ std::optional<std::string> unpack_disc_image(const fs::path& image_path, const f
             return fail(std::nullopt, "cannot unpack " + file.name + ": " + *err);
         OutFile& out = std::get<OutFile>(created);
         auto failure = copy_extent(image, file.extent, out, progress);
-#ifndef __linux__
+#ifdef __linux__
+        if (!failure) out.start_writeback();
+#else
         if (!failure) {
             if (auto err = out.sync()) failure = CopyFailure{false, *err};
         }
