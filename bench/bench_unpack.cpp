@@ -132,10 +132,10 @@ Times measure(const fs::path& work, const fs::path& image) {
 
 void report(const char* what, const fs::path& image, Times t) {
     double mb = static_cast<double>(fs::file_size(image)) / (1 << 20);
-    std::printf("%-16s %7.0f MB   unpack %6.2f s %7.0f MB/s   cp %6.2f s (ratio %.2f)   "
-                "cp+sync %6.2f s (ratio %.2f)\n",
-                what, mb, t.ours, mb / t.ours, t.cp, t.cp / t.ours, t.cp_sync,
-                t.cp_sync / t.ours);
+    std::printf(
+        "%-16s %7.0f MB   unpack %6.2f s %7.0f MB/s   cp %6.2f s (ratio %.2f)   "
+        "cp+sync %6.2f s (ratio %.2f)\n",
+        what, mb, t.ours, mb / t.ours, t.cp, t.cp / t.ours, t.cp_sync, t.cp_sync / t.ours);
     std::printf("%-16s peak RSS so far: %ld KB\n", "", peak_rss_kb());
     std::fflush(stdout);
 }
@@ -148,9 +148,10 @@ int main(int argc, char** argv) {
                  : fs::temp_directory_path() / ("z8-bench-unpack-" + std::to_string(getpid()));
     uint64_t total_mb = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 600;
     fs::create_directories(work);
-    std::printf("bench_unpack in %s (goal: the unpack at least as fast as cp followed by a sync of "
-                "the copy, ratio >= 1.0)\n",
-                work.string().c_str());
+    std::printf(
+        "bench_unpack in %s (goal: the unpack at least as fast as cp followed by a sync of "
+        "the copy, ratio >= 1.0)\n",
+        work.string().c_str());
 
     // A small image first: the peak memory after it and after the large one should match.
     fs::path small = work / "small.iso";

@@ -203,10 +203,10 @@ TEST(UnpackCopy, KernelCopiesCutShortAnywhereAreFinishedByReads) {
         long limit;  // bytes the kernel copies of a file before it refuses; -1 all of it
         const char* what;
     };
-    for (const Case& c : {Case{-1, "all in the kernel"}, Case{0, "the kernel refuses at once"},
-                          Case{1000, "within the first sector"},
-                          Case{2 * kSectorBytes, "at a sector's end"},
-                          Case{2 * kSectorBytes + 1, "one byte into a sector"}}) {
+    for (const Case& c :
+         {Case{-1, "all in the kernel"}, Case{0, "the kernel refuses at once"},
+          Case{1000, "within the first sector"}, Case{2 * kSectorBytes, "at a sector's end"},
+          Case{2 * kSectorBytes + 1, "one byte into a sector"}}) {
         test::TempDir dir;
         test::write_bytes(dir / "game.iso", image);
         g_copy_limit = c.limit;
