@@ -1,6 +1,6 @@
 // A whole race frame on the demo disc at 640x480 through Mesa (simulation, the 3D scene, the
-// HUD and the overlay, dashboard off, unpaced), and the race's set-up (all its steps, textures
-// included). Run with SDL_VIDEODRIVER=offscreen (or under xvfb-run).
+// HUD and the overlay, dashboard off (argument 0) and on (1), unpaced), and the race's set-up (all
+// its steps, textures included). Run with SDL_VIDEODRIVER=offscreen (or under xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -36,11 +36,11 @@ const fs::path& demo_dir() {
 using bench::sync;
 using bench::window;
 
-// A race of stage 0 set up with graphics, the dashboard off, the autopilot driving.
-std::unique_ptr<RaceContext> set_up(std::string* refused) {
+// A race of stage 0 set up with graphics, the dashboard on or off, the autopilot driving.
+std::unique_ptr<RaceContext> set_up(std::string* refused, bool dashboard = false) {
     const fs::path demo = demo_dir() / "demo";
     RaceInfo info = race_info_defaults();
-    info.dashboard = 0;
+    info.dashboard = dashboard ? 1 : 0;
     save_race_info(info);
     auto ctx = std::make_unique<RaceContext>(demo, open_rcs_archive(demo, "RCS"));
     if (auto why = setup_race(*ctx, info, true, "fast")) {
@@ -56,7 +56,7 @@ void BM_RaceFrame(benchmark::State& state) {
     SteppedClock clock(0, 1000000);
     ScopedClock scoped(clock);
     std::string refused;
-    auto ctx = set_up(&refused);
+    auto ctx = set_up(&refused, state.range(0) != 0);
     if (!ctx) return state.SkipWithError(refused.c_str());
     set_sprite_set(ctx->sprites);
     // Into the race: the intro and the countdown, drawn.
@@ -74,7 +74,7 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["chunk"] = static_cast<double>(ctx->player.chunk);
     ctx->renderer.textures.release_all();
 }
-BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
+BENCHMARK(BM_RaceFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
 
 void BM_RaceSetup(benchmark::State& state) {
     if (!window()) return state.SkipWithError("no window");

@@ -89,6 +89,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 struct Times {
     double ours = 1e30;
     double cp = 1e30;
+    double cp_sync = 1e30;  // cp followed by a sync of the copy: a copy as durable as ours
 };
 
 // The best of a few rounds each, alternating, so neither side always gets the warmer cache.
@@ -116,14 +117,25 @@ Times measure(const fs::path& work, const fs::path& image) {
         }
         best.cp = std::min(best.cp, seconds_since(start));
         fs::remove(copy);
+
+        run("sync");
+        start = std::chrono::steady_clock::now();
+        if (!run("cp " + quoted(image) + " " + quoted(copy) + " && sync " + quoted(copy))) {
+            std::fprintf(stderr, "bench_unpack: cp or sync failed\n");
+            std::exit(1);
+        }
+        best.cp_sync = std::min(best.cp_sync, seconds_since(start));
+        fs::remove(copy);
     }
     return best;
 }
 
 void report(const char* what, const fs::path& image, Times t) {
     double mb = static_cast<double>(fs::file_size(image)) / (1 << 20);
-    std::printf("%-16s %7.0f MB   unpack %6.2f s %7.0f MB/s   cp %6.2f s %7.0f MB/s   ratio %.2f\n",
-                what, mb, t.ours, mb / t.ours, t.cp, mb / t.cp, t.cp / t.ours);
+    std::printf(
+        "%-16s %7.0f MB   unpack %6.2f s %7.0f MB/s   cp %6.2f s (ratio %.2f)   "
+        "cp+sync %6.2f s (ratio %.2f)\n",
+        what, mb, t.ours, mb / t.ours, t.cp, t.cp / t.ours, t.cp_sync, t.cp_sync / t.ours);
     std::printf("%-16s peak RSS so far: %ld KB\n", "", peak_rss_kb());
     std::fflush(stdout);
 }
@@ -136,8 +148,10 @@ int main(int argc, char** argv) {
                  : fs::temp_directory_path() / ("z8-bench-unpack-" + std::to_string(getpid()));
     uint64_t total_mb = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 600;
     fs::create_directories(work);
-    std::printf("bench_unpack in %s (goal: ratio >= 0.8, the unpack at least 0.8x cp's speed)\n",
-                work.string().c_str());
+    std::printf(
+        "bench_unpack in %s (goal: the unpack at least as fast as cp followed by a sync of "
+        "the copy, ratio >= 1.0)\n",
+        work.string().c_str());
 
     // A small image first: the peak memory after it and after the large one should match.
     fs::path small = work / "small.iso";

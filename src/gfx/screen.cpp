@@ -158,9 +158,39 @@ std::unique_ptr<Page> copy_overlay_page() {
     return std::make_unique<Page>(s->pages[1]);
 }
 
+namespace {
+
+// Page 0 and the palette as present() last showed them, kept so that an unchanged screen costs
+// a comparison (and no allocation) rather than a frame.
+std::unique_ptr<ScreenSnapshot>& shown() {
+    static thread_local std::unique_ptr<ScreenSnapshot> last;
+    return last;
+}
+
+bool present(bool only_changes) {
+    const bool wanted = !only_changes || window_wants_frame();
+    std::unique_ptr<ScreenSnapshot>& last = shown();
+    {
+        auto s = screen().lock();
+        if (!last) {
+            last = std::make_unique<ScreenSnapshot>();
+        } else if (!wanted && last->pixels == s->pages[0] && last->palette.rgb == s->palette.rgb) {
+            return false;
+        }
+        last->pixels = s->pages[0];
+        last->palette = s->palette;
+    }
+    return present_screen(last->pixels, last->palette.rgb);
+}
+
+}  // namespace
+
 bool present() {
-    auto shot = snapshot();
-    return present_screen(shot->pixels, shot->palette.rgb);
+    return present(false);
+}
+
+bool present_if_changed() {
+    return present(true);
 }
 
 void show_scaled_frame(std::span<const uint8_t> pixels, int w, int h,

@@ -81,6 +81,9 @@ std::unique_ptr<ScreenSnapshot> snapshot();
 std::unique_ptr<Page> copy_overlay_page();
 // Shows page 0 with the palette; false without a window.
 bool present();
+// present(), but only when page 0 or the palette differ from what present() last showed, or
+// when the window wants a frame (window_wants_frame); true when it showed one.
+bool present_if_changed();
 
 // Fills page 0 with a w x h movie frame scaled by nearest neighbour and takes its palette.
 void show_scaled_frame(std::span<const uint8_t> pixels, int w, int h,

@@ -55,15 +55,13 @@ void handle_wipe(int source_page, int type, int /*duration*/) {
         case kWipeDissolve:
             for (int pass = 0; pass < kDissolvePasses; ++pass) {
                 dissolve_pass(*screen().lock(), source_page, pass);
-                present();
-                pause();
+                if (present()) pause();  // nothing shown, nothing to wait for
             }
             break;
         case kWipeSlide:
             for (int d = kScreenWidth - kSlideStep; d >= 0; d -= kSlideStep) {
                 slide_step(*screen().lock(), source_page, d);
-                present();
-                pause();
+                if (present()) pause();
             }
             break;
         default:

@@ -53,7 +53,7 @@ bool menu_poll(InputSnapshot& snapshot) {
 }
 
 void menu_present() {
-    present();
+    present_if_changed();
 }
 
 void idle_step() {

@@ -31,7 +31,7 @@ inline constexpr int kKeySpace = 32;
 
 // Polls the platform's input into `snapshot`; true when a quit was requested.
 bool menu_poll(InputSnapshot& snapshot);
-// Presents page 0 with the palette.
+// Presents page 0 with the palette when they or the window changed since the last time.
 void menu_present();
 // Presents and sleeps 10 ms: the idle step of every menu loop.
 void idle_step();

@@ -117,6 +117,20 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
                 s.mouse_released = 1;
             }
             break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    p.frame_wanted = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
         default:
             break;
     }

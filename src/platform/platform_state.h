@@ -3,10 +3,13 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/single.h"
@@ -32,6 +35,25 @@ struct ScriptState {
 
 inline constexpr size_t kMaxHolds = 4;
 
+// A rectangle of the 640x480 screen, in pixels, y downwards.
+struct ScreenRect {
+    int x0, y0, x1, y1;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+// The race's overlay as it was last uploaded: its picture, and the rectangles of it that hold
+// anything but the transparent colour (in tiles of kOverlayTile pixels), the only parts drawn.
+inline constexpr int kOverlayTile = 16;
+struct OverlayState {
+    unsigned texture = 0;
+    bool uploaded = false;
+    std::vector<uint8_t> pixels;  // 640 x 480 indices, allocated once
+    std::array<uint8_t, 768> palette{};
+    uint8_t transparent = 0;
+    std::vector<uint8_t> opaque_tiles;  // one flag a tile, rows from the top
+    std::vector<ScreenRect> rects;
+};
+
 struct Platform {
     std::shared_ptr<SdlHandle> sdl;
     SDL_Window* window = nullptr;  // null: no window (not started, headless, shut down)
@@ -40,8 +62,12 @@ struct Platform {
     SDL_Joystick* virtual_stick = nullptr;  // the tests' made-up stick, opened while attached
     unsigned screen_texture = 0;
     std::vector<uint32_t> rgba;  // 640 x 480 RGBA staging buffer
+    OverlayState overlay;
     ScriptState script;
     std::optional<std::string> pending_glshot;
+    // Set by window events after which the shown picture may be gone or misplaced (exposed,
+    // resized, restored) and by 3D frames; cleared by present_screen.
+    bool frame_wanted = true;
     int mouse_x = 0;
     int mouse_y = 0;
     bool mouse_held = false;
@@ -62,6 +88,22 @@ ScriptState read_script(const std::string& path);
 void finish_frame_locked(Platform& p);
 
 void toggle_fullscreen(Platform& p);
+
+// The rows [first, end) of a 640x480 picture that differ from the overlay as last uploaded:
+// all of them when nothing was uploaded yet or the palette or transparent colour changed,
+// none (first == end) when the picture is the same.
+std::pair<int, int> overlay_changed_rows(const OverlayState& o, std::span<const uint8_t> pixels,
+                                         std::span<const uint8_t> palette, uint8_t transparent);
+
+// Sets the flag of each tile in the tile rows that hold pixel rows [first, end): whether any of
+// its pixels is not `transparent`.
+void mark_opaque_tiles(std::span<const uint8_t> pixels, uint8_t transparent, int first, int end,
+                       std::vector<uint8_t>& opaque_tiles);
+
+// The rectangles that cover every tile of kOverlayTile x kOverlayTile pixels holding a pixel
+// other than `transparent`: runs of such tiles in a tile row, joined with the run of the same
+// columns in the rows above.
+std::vector<ScreenRect> overlay_rects(std::span<const uint8_t> opaque_tiles);
 
 // On the X11 driver: a broken connection to the X server ends the process at once with
 // kDisplayLostText on stderr and kDisplayLostExitCode.

@@ -79,7 +79,11 @@ void release(Platform& p) {
     p = Platform{};
 }
 
-void draw_texture(Platform& p, bool overlay) {
+constexpr ScreenRect kWholeScreen{0, 0, kScreenW, kScreenH};
+
+// Draws rectangles of a 640x480 texture at their places in the letterbox; the overlay's are
+// alpha-tested, so that its transparent colour leaves the picture below.
+void draw_texture(Platform& p, unsigned texture, std::span<const ScreenRect> rects, bool overlay) {
     const GlTable& g = gl();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(p.window, &w, &h);
@@ -94,30 +98,133 @@ void draw_texture(Platform& p, bool overlay) {
     g.glMatrixMode(GL_MODELVIEW);
     g.glLoadIdentity();
     g.glEnable(GL_TEXTURE_2D);
-    g.glBindTexture(GL_TEXTURE_2D, p.screen_texture);
+    g.glBindTexture(GL_TEXTURE_2D, texture);
     g.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    g.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    g.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kScreenW, kScreenH, GL_RGBA, GL_UNSIGNED_BYTE,
-                      p.rgba.data());
     if (overlay) {
         g.glEnable(GL_ALPHA_TEST);
         g.glAlphaFunc(GL_GREATER, 0.5f);
     }
     g.glBegin(GL_QUADS);
-    g.glTexCoord2f(0, 0);
-    g.glVertex2f(0, 0);
-    g.glTexCoord2f(1, 0);
-    g.glVertex2f(kScreenW, 0);
-    g.glTexCoord2f(1, 1);
-    g.glVertex2f(kScreenW, kScreenH);
-    g.glTexCoord2f(0, 1);
-    g.glVertex2f(0, kScreenH);
+    for (const ScreenRect& r : rects) {
+        const float u0 = static_cast<float>(r.x0) / kScreenW,
+                    u1 = static_cast<float>(r.x1) / kScreenW;
+        const float v0 = static_cast<float>(r.y0) / kScreenH,
+                    v1 = static_cast<float>(r.y1) / kScreenH;
+        g.glTexCoord2f(u0, v0);
+        g.glVertex2f(static_cast<float>(r.x0), static_cast<float>(r.y0));
+        g.glTexCoord2f(u1, v0);
+        g.glVertex2f(static_cast<float>(r.x1), static_cast<float>(r.y0));
+        g.glTexCoord2f(u1, v1);
+        g.glVertex2f(static_cast<float>(r.x1), static_cast<float>(r.y1));
+        g.glTexCoord2f(u0, v1);
+        g.glVertex2f(static_cast<float>(r.x0), static_cast<float>(r.y1));
+    }
     g.glEnd();
     g.glDisable(GL_ALPHA_TEST);
     g.glDisable(GL_TEXTURE_2D);
 }
 
+// Replaces rows [first, end) of a 640x480 texture from the staging buffer.
+void upload_rows(unsigned texture, std::span<const uint32_t> rgba, int first, int end) {
+    const GlTable& g = gl();
+    g.glBindTexture(GL_TEXTURE_2D, texture);
+    g.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    g.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, kScreenW, end - first, GL_RGBA, GL_UNSIGNED_BYTE,
+                      rgba.data() + static_cast<size_t>(first) * kScreenW);
+}
+
+void draw_screen_texture(Platform& p) {
+    upload_rows(p.screen_texture, p.rgba, 0, kScreenH);
+    draw_texture(p, p.screen_texture, std::span(&kWholeScreen, 1), false);
+}
+
+unsigned new_screen_texture() {
+    const GlTable& g = gl();
+    unsigned texture = 0;
+    g.glGenTextures(1, &texture);
+    g.glBindTexture(GL_TEXTURE_2D, texture);
+    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kScreenW, kScreenH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
+    return texture;
+}
+
+constexpr int kTileColumns = kScreenW / kOverlayTile;
+constexpr int kTileRows = kScreenH / kOverlayTile;
+constexpr size_t kPixels = static_cast<size_t>(kScreenW) * kScreenH;
+
 }  // namespace
+
+std::pair<int, int> overlay_changed_rows(const OverlayState& o, std::span<const uint8_t> pixels,
+                                         std::span<const uint8_t> palette, uint8_t transparent) {
+    if (!o.uploaded || o.transparent != transparent || palette.size() < o.palette.size() ||
+        !std::equal(o.palette.begin(), o.palette.end(), palette.begin()) || pixels.size() < kPixels)
+        return {0, kScreenH};
+    auto row_same = [&](int y) {
+        const size_t at = static_cast<size_t>(y) * kScreenW;
+        return std::memcmp(pixels.data() + at, o.pixels.data() + at, kScreenW) == 0;
+    };
+    int first = 0;
+    while (first < kScreenH && row_same(first)) ++first;
+    if (first == kScreenH) return {0, 0};
+    int end = kScreenH;
+    while (end > first + 1 && row_same(end - 1)) --end;
+    return {first, end};
+}
+
+void mark_opaque_tiles(std::span<const uint8_t> pixels, uint8_t transparent, int first, int end,
+                       std::vector<uint8_t>& opaque_tiles) {
+    opaque_tiles.resize(static_cast<size_t>(kTileColumns) * kTileRows);
+    const int tile_first = first / kOverlayTile;
+    const int tile_end = (end + kOverlayTile - 1) / kOverlayTile;
+    for (int ty = tile_first; ty < tile_end; ++ty) {
+        uint8_t* flags = opaque_tiles.data() + static_cast<size_t>(ty) * kTileColumns;
+        std::fill_n(flags, kTileColumns, 0);
+        for (int y = ty * kOverlayTile; y < (ty + 1) * kOverlayTile; ++y) {
+            const uint8_t* row = pixels.data() + static_cast<size_t>(y) * kScreenW;
+            for (int tx = 0; tx < kTileColumns; ++tx) {
+                if (flags[tx]) continue;
+                const uint8_t* at = row + tx * kOverlayTile;
+                for (int k = 0; k < kOverlayTile; ++k) {
+                    if (at[k] != transparent) {
+                        flags[tx] = 1;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::vector<ScreenRect> overlay_rects(std::span<const uint8_t> opaque_tiles) {
+    std::vector<ScreenRect> rects;
+    if (opaque_tiles.size() < static_cast<size_t>(kTileColumns) * kTileRows) return rects;
+    for (int ty = 0; ty < kTileRows; ++ty) {
+        const uint8_t* flags = opaque_tiles.data() + static_cast<size_t>(ty) * kTileColumns;
+        for (int tx = 0; tx < kTileColumns;) {
+            if (!flags[tx]) {
+                ++tx;
+                continue;
+            }
+            int run_end = tx;
+            while (run_end < kTileColumns && flags[run_end]) ++run_end;
+            const ScreenRect run{tx * kOverlayTile, ty * kOverlayTile, run_end * kOverlayTile,
+                                 (ty + 1) * kOverlayTile};
+            auto above = std::find_if(rects.begin(), rects.end(), [&](const ScreenRect& r) {
+                return r.x0 == run.x0 && r.x1 == run.x1 && r.y1 == run.y0;
+            });
+            if (above != rects.end())
+                above->y1 = run.y1;
+            else
+                rects.push_back(run);
+            tx = run_end;
+        }
+    }
+    return rects;
+}
 
 SdlHandle::SdlHandle() = default;
 SdlHandle::~SdlHandle() {
@@ -239,33 +346,29 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
     if (auto error = load_gl()) return fail(*error);
     SDL_GL_SetSwapInterval(1);  // a refusal only means no vsync
 
-    const GlTable& g = gl();
-    g.glGenTextures(1, &p->screen_texture);
-    g.glBindTexture(GL_TEXTURE_2D, p->screen_texture);
-    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    g.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kScreenW, kScreenH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   nullptr);
+    p->screen_texture = new_screen_texture();
+    p->overlay.texture = new_screen_texture();
 
     SDL_StopTextInput();
     if (!script_path.empty()) p->script = read_script(script_path);
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
         std::string error = SDL_GetError();
         gl().glDeleteTextures(1, &p->screen_texture);
+        gl().glDeleteTextures(1, &p->overlay.texture);
         return fail(error);
     }
     p->joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     if (const char* v = std::getenv("Z8_VIRTUAL_JOYSTICK"); v && std::strcmp(v, "1") == 0)
         attach_virtual_stick(*p);
-    p->rgba.assign(static_cast<size_t>(kScreenW) * kScreenH, 0);
+    p->rgba.assign(kPixels, 0);
+    p->overlay.pixels.assign(kPixels, 0);
     return std::nullopt;
 }
 
 void platform_shutdown() {
     auto p = platform_slot().lock();
     if (p->window && p->screen_texture) gl().glDeleteTextures(1, &p->screen_texture);
+    if (p->window && p->overlay.texture) gl().glDeleteTextures(1, &p->overlay.texture);
     release(*p);
 }
 
@@ -301,16 +404,22 @@ bool present_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> pa
     g.glClearColor(0, 0, 0, 1);
     g.glClear(GL_COLOR_BUFFER_BIT);
     convert_indexed(pixels, palette, std::nullopt, p->rgba);
-    draw_texture(*p, false);
+    draw_screen_texture(*p);
+    p->frame_wanted = false;
     finish_frame_locked(*p);
     return true;
+}
+
+bool window_wants_frame() {
+    auto p = platform_slot().lock();
+    return p->window && (p->frame_wanted || p->pending_glshot);
 }
 
 bool upload_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> palette) {
     auto p = platform_slot().lock();
     if (!p->window) return false;
     convert_indexed(pixels, palette, std::nullopt, p->rgba);
-    draw_texture(*p, false);
+    draw_screen_texture(*p);
     return true;
 }
 
@@ -352,8 +461,32 @@ bool present_overlay(std::span<const uint8_t> pixels, std::span<const uint8_t> p
     auto p = platform_slot().lock();
     if (!p->window) return false;
     gl().glDisable(GL_SCISSOR_TEST);
-    convert_indexed(pixels, palette, transparent_index, p->rgba);
-    draw_texture(*p, true);
+    OverlayState& o = p->overlay;
+    // The overlay changes a few rows a second (the clock, a message): only those are converted
+    // and uploaded, and only the tiles that hold something are drawn.
+    const auto [first, end] = overlay_changed_rows(o, pixels, palette, transparent_index);
+    const bool whole = pixels.size() >= kPixels && palette.size() >= o.palette.size();
+    if (first < end && whole) {
+        const size_t from = static_cast<size_t>(first) * kScreenW;
+        const size_t count = static_cast<size_t>(end - first) * kScreenW;
+        convert_indexed(pixels.subspan(from, count), palette, transparent_index,
+                        std::span(p->rgba).subspan(from, count));
+        upload_rows(o.texture, p->rgba, first, end);
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), count,
+                    o.pixels.begin() + static_cast<std::ptrdiff_t>(from));
+        std::copy_n(palette.begin(), o.palette.size(), o.palette.begin());
+        o.transparent = transparent_index;
+        o.uploaded = true;
+        mark_opaque_tiles(o.pixels, transparent_index, first, end, o.opaque_tiles);
+        o.rects = overlay_rects(o.opaque_tiles);
+    } else if (!whole) {
+        // A picture or palette smaller than the screen's (no caller passes one): drawn whole.
+        convert_indexed(pixels, palette, transparent_index, p->rgba);
+        upload_rows(o.texture, p->rgba, 0, kScreenH);
+        o.uploaded = false;
+        o.rects.assign(1, kWholeScreen);
+    }
+    draw_texture(*p, o.texture, o.rects, true);
     return true;
 }
 
@@ -383,7 +516,9 @@ void finish_frame_locked(Platform& p) {
 
 void finish_frame() {
     auto p = platform_slot().lock();
-    if (p->window) finish_frame_locked(*p);
+    if (!p->window) return;
+    finish_frame_locked(*p);
+    p->frame_wanted = true;  // a 3D frame: the indexed screen is no longer what is shown
 }
 
 void set_glshot_writer(RgbImageWriter writer) {

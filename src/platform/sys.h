@@ -51,6 +51,10 @@ bool has_window();
 // palette of 8-bit RGB triples, letterboxed, then swaps. False when no window exists.
 bool present_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> palette);
 
+// True when a window exists and the picture it shows needs drawing again although the screen
+// did not change: after it was exposed, resized or restored, or for a pending glshot.
+bool window_wants_frame();
+
 // Race frame: whole-drawable viewport, no scissor, clear to opaque black, depth cleared.
 bool begin_3d_frame();
 

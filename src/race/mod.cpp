@@ -304,8 +304,12 @@ void race_tick(RaceContext& ctx, const RaceKeys& live_keys, bool draw) {
     apply_state_effects(ctx, run_state(s, StateKeys{keys.confirm, p_pressed}, ctx.now));
     if (draw) {
         draw_state_message(ctx);
-        auto layer = copy_overlay_page();
-        present_overlay(*layer, ctx.hud.overlay_palette.rgb, kTransparentColour);
+        {
+            // Straight from page 1: the overlay is compared and converted where it lies.
+            auto screen_lock = screen().lock();
+            present_overlay(screen_page(*screen_lock, 1), ctx.hud.overlay_palette.rgb,
+                            kTransparentColour);
+        }
         finish_frame();
     }
     for (size_t i = 1; i < ctx.cars.size(); ++i) {

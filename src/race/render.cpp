@@ -95,29 +95,6 @@ void begin_scene(const Renderer& r) {
     g.glDepthMask(GL_TRUE);
     g.glClear(GL_DEPTH_BUFFER_BIT);
 
-    if (r.background >= 0 && r.background < r.textures.size()) {
-        g.glDisable(GL_DEPTH_TEST);
-        g.glDisable(GL_CULL_FACE);
-        g.glMatrixMode(GL_PROJECTION);
-        g.glLoadIdentity();
-        g.glOrtho(0, 1, 1, 0, -1, 1);
-        g.glMatrixMode(GL_MODELVIEW);
-        g.glLoadIdentity();
-        g.glEnable(GL_TEXTURE_2D);
-        g.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        g.glBindTexture(GL_TEXTURE_2D, r.textures.at(r.background).gl_name);
-        g.glBegin(GL_QUADS);
-        g.glTexCoord2f(0, 0);
-        g.glVertex2f(0, 0);
-        g.glTexCoord2f(1, 0);
-        g.glVertex2f(1, 0);
-        g.glTexCoord2f(1, 1);
-        g.glVertex2f(1, 1);
-        g.glTexCoord2f(0, 1);
-        g.glVertex2f(0, 1);
-        g.glEnd();
-    }
-
     const float aspect = vp.h != 0 ? static_cast<float>(vp.w) / static_cast<float>(vp.h) : 1.0f;
     const Mat4 projection = projection_matrix(aspect);
     g.glMatrixMode(GL_PROJECTION);
@@ -162,6 +139,45 @@ void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model) {
         g.glDrawElements(GL_TRIANGLES, grp.count, GL_UNSIGNED_SHORT,
                          mesh.indices().data() + grp.first);
     }
+}
+
+void draw_background(const Renderer& r) {
+    if (r.background < 0 || r.background >= r.textures.size()) return;
+    const GlTable& g = gl();
+    g.glDisableClientState(GL_VERTEX_ARRAY);
+    g.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    g.glDisable(GL_CULL_FACE);
+    g.glDisable(GL_ALPHA_TEST);  // the picture is opaque, also where it uses colour 255
+    // At the far end of the depth range, tested but not written: only the pixels that the
+    // scene left at the cleared depth take the picture, which looks as if it lay behind all.
+    g.glEnable(GL_DEPTH_TEST);
+    g.glDepthFunc(GL_LEQUAL);
+    g.glDepthMask(GL_FALSE);
+    // The viewport as (0, 0) top-left to (1, 1) bottom-right, every point at depth 1.
+    static constexpr Mat4 kFarPlane = {2, 0, 0, 0, 0, -2, 0, 0, 0, 0, 0, 0, -1, 1, 1, 1};
+    g.glMatrixMode(GL_PROJECTION);
+    g.glLoadMatrixf(kFarPlane.data());
+    g.glMatrixMode(GL_MODELVIEW);
+    g.glLoadIdentity();
+    g.glEnable(GL_TEXTURE_2D);
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    g.glBindTexture(GL_TEXTURE_2D, r.textures.at(r.background).gl_name);
+    g.glBegin(GL_QUADS);
+    g.glTexCoord2f(0, 0);
+    g.glVertex2f(0, 0);
+    g.glTexCoord2f(1, 0);
+    g.glVertex2f(1, 0);
+    g.glTexCoord2f(1, 1);
+    g.glVertex2f(1, 1);
+    g.glTexCoord2f(0, 1);
+    g.glVertex2f(0, 1);
+    g.glEnd();
+    g.glDepthMask(GL_TRUE);
+}
+
+void end_scene(const Renderer& r) {
+    draw_background(r);
+    end_scene();
 }
 
 void end_scene() {

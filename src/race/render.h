@@ -76,10 +76,15 @@ struct Renderer {
 // The projection of a viewport with aspect w / h: near plane at depth 1, no far plane.
 Mat4 projection_matrix(float aspect);
 
-// Viewport, depth clear, background quad, projection and the 3D state.
+// Viewport, depth clear, projection and the 3D state.
 void begin_scene(const Renderer& r);
 // Draws a mesh with rotation x translation x model (model may be null).
 void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model);
+// The background picture over the viewport, only where the scene left the cleared depth: the
+// same picture as drawn first and painted over, without the painting over.
+void draw_background(const Renderer& r);
+// draw_background, then end_scene().
+void end_scene(const Renderer& r);
 void end_scene();
 
 }  // namespace z8

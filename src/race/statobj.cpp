@@ -375,7 +375,7 @@ void draw_objects(const RaceContext& ctx) {
             draw_mesh(r, road.meshes[static_cast<size_t>(chunk.mesh)], nullptr);
         }
     }
-    end_scene();
+    end_scene(r);
 }
 
 void update_and_draw_objects(RaceContext& ctx) {

@@ -110,6 +110,12 @@ class OutFile {
         return path_;
     }
 
+#ifndef _WIN32
+    int descriptor() const {
+        return handle_;
+    }
+#endif
+
     std::optional<std::string> write(std::span<const Bytes> pieces) {
 #ifdef _WIN32
         for (Bytes piece : pieces) {
@@ -157,6 +163,14 @@ class OutFile {
 #endif
         if (!ok) return errno_text(errno);
         return std::nullopt;
+    }
+
+    // Starts writing the data out without waiting for it, so that the one sync of the file
+    // system before the marker finds little left to do.
+    void start_writeback() {
+#ifdef __linux__
+        (void)::sync_file_range(handle_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     }
 
     // Puts the data on the disk, so that no later marker can stand beside an empty file.
@@ -229,25 +243,55 @@ class Progress {
     uint64_t next_ = kProgressStep;
 };
 
-// Streams one file's extent into `out` through the image's fixed buffer.
+// Copies as much of the extent as the kernel will from the start, without the data passing
+// through this process; gives the bytes copied. Falls short (to 0 where the kernel cannot copy
+// between these files) and leaves the rest, and the report of any error, to the reads.
+uint64_t copy_in_kernel(DiscImage& image, ExtentRef extent, OutFile& out, Progress& progress) {
+#ifdef __linux__
+    const uint64_t sectors = (uint64_t{extent.length} + kSectorBytes - 1) / kSectorBytes;
+    // Only where the reads would succeed too: they read the whole of the last sector.
+    if (image.raw() || (extent.sector + sectors) * kSectorBytes > image.file_bytes()) return 0;
+    auto from = static_cast<off_t>(uint64_t{extent.sector} * kSectorBytes);
+    uint64_t done = 0;
+    while (done < extent.length) {
+        const ssize_t n = ::copy_file_range(image.descriptor(), &from, out.descriptor(), nullptr,
+                                            extent.length - done, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<uint64_t>(n);
+        progress.add(static_cast<uint64_t>(n));
+    }
+    return done;
+#else
+    (void)image, (void)extent, (void)out, (void)progress;
+    return 0;
+#endif
+}
+
+// Streams one file's extent into `out`: in the kernel where it can, the rest through the
+// image's fixed buffer.
 std::optional<CopyFailure> copy_extent(DiscImage& image, ExtentRef extent, OutFile& out,
                                        Progress& progress) {
-    uint64_t left = extent.length;
-    uint64_t sector = extent.sector;
+    const uint64_t copied = copy_in_kernel(image, extent, out, progress);
+    uint64_t left = extent.length - copied;
+    uint64_t sector = extent.sector + copied / kSectorBytes;
+    size_t skip = static_cast<size_t>(copied % kSectorBytes);  // of the first sector, copied
     std::vector<Bytes> pieces;
     while (left > 0) {
         size_t sectors = static_cast<size_t>(std::min<uint64_t>(
-            DiscImage::kMaxReadSectors, (left + kSectorBytes - 1) / kSectorBytes));
+            DiscImage::kMaxReadSectors, (skip + left + kSectorBytes - 1) / kSectorBytes));
         auto views = image.read_views(sector, sectors);
         if (auto* err = std::get_if<std::string>(&views)) return CopyFailure{true, *err};
         // The last sector of a file is only partly its data.
-        size_t n = static_cast<size_t>(std::min<uint64_t>(left, sectors * kSectorBytes));
+        size_t n = static_cast<size_t>(std::min<uint64_t>(left, sectors * kSectorBytes - skip));
         pieces.assign(std::get<0>(views).begin(), std::get<0>(views).end());
-        size_t excess = sectors * kSectorBytes - n;
+        size_t excess = sectors * kSectorBytes - skip - n;
         pieces.back() = pieces.back().first(pieces.back().size() - excess);
+        pieces.front() = pieces.front().subspan(skip);
         if (auto err = out.write(pieces)) return CopyFailure{false, *err};
         left -= n;
         sector += sectors;
+        skip = 0;
         progress.add(n);
     }
     return std::nullopt;
@@ -666,13 +710,19 @@ std::optional<std::string> unpack_disc_image(const fs::path& image_path, const f
             return fail(std::nullopt, "cannot unpack " + file.name + ": " + *err);
         OutFile& out = std::get<OutFile>(created);
         auto failure = copy_extent(image, file.extent, out, progress);
+#ifdef __linux__
+        if (!failure) out.start_writeback();
+#else
         if (!failure) {
             if (auto err = out.sync()) failure = CopyFailure{false, *err};
         }
+#endif
         if (auto err = out.close(); err && !failure) failure = CopyFailure{false, *err};
-        // Every other file's data and name is on the disk before the marker's name is.
+        // Every file's data, the marker's included, and every other name is on the disk
+        // before the marker's name is.
         if (!failure && names_equal(file.name, kDiscMarkerName)) {
-            if (auto err = lock.sync()) failure = CopyFailure{false, *err};
+            if (auto err = lock.sync_file_system()) failure = CopyFailure{false, *err};
+            if (auto err = lock.sync(); err && !failure) failure = CopyFailure{false, *err};
         }
         if (!failure) {
             if (auto err = replace_file(out.path(), cache_dir / file.name))

@@ -77,6 +77,12 @@ class DiscImage {
     bool raw() const { return raw_; }
     // The bytes of user data that the image's whole sectors hold.
     uint64_t user_data_bytes() const;
+    // The size of the file when it was opened.
+    uint64_t file_bytes() const { return size_; }
+#ifndef _WIN32
+    // The open file, for copies that the kernel makes.
+    int descriptor() const { return fileno(file_); }
+#endif
 
     // Reads `count` sectors from `first` (cut to kMaxReadSectors) and gives views of their user
     // data in order: one view for a cooked image, one per sector for a raw one, a view of zeros
@@ -116,9 +122,10 @@ enum class CacheRule { keep_any, keep_same_image };
 // The whole directory is checked before anything is written, also that its files fit in the
 // image. Unpacking holds an exclusive lock on the cache folder, so a second start waits and then
 // finds the cache complete; running games hold it shared, and a cache they play from is not
-// replaced (the message says so). It first removes the files of the cache's earlier image, writes each file into
-// a temporary of its own (never through a link) that is synced and renamed, and J8MENU.DAT comes
-// last, after the folder is synced, so a run that stops half-way is repeated at the next start.
+// replaced (the message says so). It first removes the files of the cache's earlier image,
+// writes each file into a temporary of its own (never through a link) that is renamed, and
+// J8MENU.DAT comes last, after the data of all files and the folder are synced, so a run that
+// stops half-way is repeated at the next start.
 // Large images print progress on stderr.
 std::optional<std::string> unpack_disc_image(const std::filesystem::path& image,
                                              const std::filesystem::path& cache_dir,

@@ -91,4 +91,11 @@ std::optional<std::string> FolderLock::sync() {
     return std::nullopt;
 }
 
+std::optional<std::string> FolderLock::sync_file_system() {
+#ifdef __linux__
+    if (fd_ >= 0 && ::syncfs(fd_) != 0) return errno_text(errno);
+#endif
+    return std::nullopt;
+}
+
 }  // namespace z8

@@ -31,6 +31,10 @@ class FolderLock {
     // say EINVAL; that is no fault of the caller. The system's error text on failure.
     std::optional<std::string> sync();
 
+    // Puts the data of every file written so far on the disk: one sync of the folder's file
+    // system instead of one per file. Where no such call exists each file was synced itself.
+    std::optional<std::string> sync_file_system();
+
   private:
     explicit FolderLock(int fd) : fd_(fd) {}
     int fd_ = -1;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "gfx/screen.h"
 #include "menu/game_run.h"
@@ -253,8 +256,45 @@ TEST_F(Screens, BackgroundTitlesLeaveTheTopButtonsFree) {
 
 // ---- The window stays live while the menus wait -----------------------------------------------
 
-// Voices, clicks and key releases are waited for on the menus' clock; the window must be shown
-// all along, or it looks frozen. Measured on a stepped clock, so a busy machine cannot blur it.
+// Page 0 and the palette as one value, to tell whether the window shows what the screen holds.
+size_t screen_hash() {
+    auto s = screen().lock();
+    const std::string_view page(reinterpret_cast<const char*>(s->pages[0].data()), kPageBytes);
+    const std::string_view colours(reinterpret_cast<const char*>(s->palette.rgb.data()),
+                                   s->palette.rgb.size());
+    return std::hash<std::string_view>{}(page) ^ (std::hash<std::string_view>{}(colours) << 1);
+}
+
+// A stepped clock that looks at the screen whenever the menus sleep: how long its content has
+// differed from the last picture that reached the window.
+class WatchingClock : public SteppedClock {
+  public:
+    WatchingClock() : SteppedClock(1) {}
+    void sleep_ms(uint32_t ms) override {
+        if (screen_hash() != shown_) {
+            if (!stale_since_) stale_since_ = peek_ms();
+            if (peek_ms() - *stale_since_ > longest_)
+                longest_ = peek_ms() - *stale_since_, at_ = *stale_since_;
+        }
+        SteppedClock::sleep_ms(ms);
+    }
+    void shown() {
+        shown_ = screen_hash();
+        stale_since_.reset();
+        ++frames_;
+    }
+    uint32_t longest_ = 0, at_ = 0;
+    size_t frames_ = 0;
+
+  private:
+    size_t shown_ = 0;
+    std::optional<uint32_t> stale_since_;
+};
+
+// Voices, clicks and key releases are waited for on the menus' clock; every change of the screen
+// must reach the window within a few steps all along, or it looks frozen. The window is not
+// drawn again while nothing changes. Measured on a stepped clock, so a busy machine cannot blur
+// it.
 TEST_F(Screens, WaitsForVoicesAndKeysKeepPresentingTheScreen) {
     struct Case {
         const char* name;
@@ -280,19 +320,17 @@ TEST_F(Screens, WaitsForVoicesAndKeysKeepPresentingTheScreen) {
             menu_->slots = {};
             menu_->active_slot = 0;
         }
-        SteppedClock clock(1);
+        WatchingClock clock;
         ScopedClock in_use(clock);
-        std::vector<uint32_t> swaps;
-        set_frame_observer([&] { swaps.push_back(clock.peek_ms()); });
+        set_frame_observer([&] { clock.shown(); });
         run(c.script, c.screen);
         set_frame_observer(nullptr);
-        ASSERT_GT(swaps.size(), 10u) << c.name;
-        uint32_t longest = 0, at = 0;
-        for (size_t i = 1; i < swaps.size(); ++i)
-            if (swaps[i] - swaps[i - 1] > longest)
-                longest = swaps[i] - swaps[i - 1], at = swaps[i - 1];
-        EXPECT_LT(longest, 100u) << c.name << ": no frame for " << longest << " ms from " << at
-                                 << " ms on";
+        ASSERT_GT(clock.frames_, 10u) << c.name;
+        EXPECT_LT(clock.longest_, 100u) << c.name << ": a change not shown for " << clock.longest_
+                                        << " ms from " << clock.at_ << " ms on";
+        // Idle steps come every 5 to 10 ms; a frame for each would be several hundred.
+        EXPECT_LT(clock.frames_ * 20, clock.peek_ms())
+            << c.name << ": " << clock.frames_ << " frames in " << clock.peek_ms() << " ms";
     }
     EXPECT_EQ(slot_name(*menu_, 0), "Anna");
 }

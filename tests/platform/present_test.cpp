@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -200,6 +201,53 @@ TEST_F(Z8_PRESENT_SUITE, OverlayShowsThreeDOnlyThroughTransparentColour) {
             }
             ASSERT_EQ(capture_.at(x, y), want) << x << "," << y;
         }
+}
+
+// A race's overlay changes a little from frame to frame, and only what changed is converted and
+// only the parts that hold something are drawn: every frame must still show exactly its picture.
+TEST_F(Z8_PRESENT_SUITE, OverlayFollowsEveryChangeExactly) {
+    const Rgb green{0, 255, 0};
+    std::vector<uint8_t> hud(static_cast<size_t>(kScreenW) * kScreenH, kSeeThrough);
+    auto box = [&](int x0, int y0, int x1, int y1, uint8_t colour) {
+        for (int y = y0; y < y1; ++y) std::fill_n(hud.begin() + y * kScreenW + x0, x1 - x0, colour);
+    };
+    auto palette = picture_.palette;
+    auto expect_frame = [&](const char* what) {
+        ASSERT_TRUE(begin_3d_frame());
+        ASSERT_TRUE(set_3d_viewport(0, 0, kScreenW, kScreenH));
+        gl().glClearColor(0, 1, 0, 1);
+        gl().glClear(GL_COLOR_BUFFER_BIT);
+        request_glshot();
+        ASSERT_TRUE(present_overlay(hud, palette, kSeeThrough));
+        finish_frame();
+        ASSERT_EQ(capture_.w, kScreenW) << what;
+        int wrong = 0;
+        for (int y = 0; y < kScreenH; ++y)
+            for (int x = 0; x < kScreenW; ++x) {
+                const uint8_t i = hud[static_cast<size_t>(y) * kScreenW + x];
+                const Rgb want = i == kSeeThrough
+                                     ? green
+                                     : Rgb{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+                if (!(capture_.at(x, y) == want) && ++wrong < 4)
+                    ADD_FAILURE() << what << ": pixel " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0) << what;
+    };
+    expect_frame("all transparent");
+    box(8, 4, 90, 22, 3);                // a clock, across tile edges
+    box(0, 300, kScreenW, kScreenH, 7);  // a dashboard
+    box(639, 0, 640, 1, 0);              // one black pixel in a corner
+    expect_frame("first picture");
+    box(8, 4, 90, 22, kSeeThrough);  // the clock moves and changes
+    box(17, 5, 33, 21, 5);
+    box(200, 150, 201, 151, 9);  // a pixel alone in the middle of a tile
+    expect_frame("some rows changed");
+    expect_frame("nothing changed");
+    palette[3 * 5] = 255, palette[3 * 5 + 1] = 255, palette[3 * 5 + 2] = 255;
+    expect_frame("another palette");
+    box(0, 300, kScreenW, kScreenH, kSeeThrough);  // the dashboard goes
+    box(639, 0, 640, 1, kSeeThrough);
+    expect_frame("rows cleared");
 }
 
 TEST_F(Z8_PRESENT_SUITE, WindowFollowsScale) {

@@ -76,7 +76,7 @@ class RenderPicture : public testing::Test {
         EXPECT_TRUE(begin_3d_frame());
         begin_scene(r_);
         for (const auto& [mesh, model] : meshes) draw_mesh(r_, *mesh, model);
-        end_scene();
+        end_scene(r_);
         Rgb rgb(static_cast<size_t>(kW) * kH * 3);
         const auto [dw, dh] = drawable_size();
         const Letterbox box = letterbox(dw, dh);
@@ -183,6 +183,31 @@ TEST_F(RenderPicture, BackgroundFillsTheViewportTopRowUp) {
     EXPECT_EQ(at(p, 140, 20), kGreen);
     EXPECT_EQ(at(p, 20, 100), (std::array<uint8_t, 3>{30, 30, 200}));
     expect_picture(p, "scene_background");
+}
+
+TEST_F(RenderPicture, BackgroundShowsWhereTheSceneLeavesItAndThroughItsHoles) {
+    // The scene: a quad on the left with holes (colour 255) in its middle.
+    Mesh m(4, 2);
+    m.begin_group(texture("hole.pcx"));
+    quad(m, 0, -1.2f, 0.5f, -0.1f, -0.5f, 4);
+    const Rgb scene = draw({{&m, nullptr}});
+    // The background alone: a picture with colour 255 in its middle, which it shows as it is.
+    Mesh nothing(0, 0);
+    r_.background = texture("hole.pcx");
+    const Rgb background = draw({{&nothing, nullptr}});
+    EXPECT_EQ(at(background, 80, 60), (std::array<uint8_t, 3>{255, 0, 0}));
+    // Together: the scene wherever it drew, the background everywhere else.
+    const Rgb both = draw({{&m, nullptr}});
+    int differ = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const auto want =
+                at(scene, x, y) != kBlackPixel ? at(scene, x, y) : at(background, x, y);
+            differ += at(both, x, y) != want;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(at(scene, 35, 35), kRed);  // the scene did draw something, and left holes
+    EXPECT_NE(std::count(scene.begin(), scene.end(), 0), 0);
 }
 
 TEST_F(RenderPicture, NearPlaneAtDepthOne) {

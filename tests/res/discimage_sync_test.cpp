@@ -1,10 +1,13 @@
 // Unpacked files survive a power loss: every file's data and the folder's entries reach the disk
-// before the marker's name does. This program replaces fsync and rename with versions that log
-// each call and pass it on, so the order of the calls can be checked.
+// before the marker's name does. This program replaces fsync, syncfs, close and rename with
+// versions that log each call and pass it on, so the order of the calls can be checked.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <mutex>
@@ -17,8 +20,8 @@
 namespace {
 
 struct Call {
-    std::string what;  // "fsync" or "rename"
-    std::string path;  // the synced file, or the rename's target
+    std::string what;  // "fsync", "syncfs", "close" or "rename"
+    std::string path;  // the synced or closed file, or the rename's target
     std::string from;  // the rename's source
 };
 
@@ -43,6 +46,43 @@ extern "C" int fsync(int fd) {
     static const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "fsync"));
     log_call({"fsync", fd_path(fd), {}});
     return real(fd);
+}
+
+extern "C" int syncfs(int fd) noexcept {
+    using Fn = int (*)(int);
+    static const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "syncfs"));
+    log_call({"syncfs", fd_path(fd), {}});
+    return real(fd);
+}
+
+extern "C" int close(int fd) {
+    using Fn = int (*)(int);
+    static const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "close"));
+    log_call({"close", fd_path(fd), {}});
+    return real(fd);
+}
+
+// The kernel's copy as a test sets it: at most this many bytes in the first call of a run, then
+// refusals as between two file systems; negative, no limit.
+std::atomic<long> g_copy_limit{-1};
+std::atomic<int> g_copy_calls{0};
+
+extern "C" ssize_t copy_file_range(int in, off64_t* in_at, int out, off64_t* out_at, size_t size,
+                                   unsigned flags) {
+    using Fn = ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned);
+    static const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "copy_file_range"));
+    const long limit = g_copy_limit.load();
+    if (limit >= 0 && g_copy_calls.fetch_add(1) > 0) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (limit < 0) {
+        g_copy_calls.fetch_add(1);
+    } else if (limit == 0) {
+        errno = EXDEV;
+        return -1;
+    }
+    return real(in, in_at, out, out_at, limit < 0 ? size : std::min<size_t>(size, limit), flags);
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept {
@@ -110,28 +150,74 @@ TEST(UnpackDurability, FilesAndFolderAreSyncedBeforeTheMarkerIsRenamedIn) {
         } else {
             last_other = i;
         }
-        // The file's own data was synced, under its temporary name, before the rename.
-        const std::string temporary = fs::path(calls[i].from).filename().string();
-        bool synced = false;
-        for (size_t j = 0; j < i; ++j) {
-            synced |= calls[j].what == "fsync" &&
-                      fs::path(calls[j].path).filename().string() == temporary;
-        }
-        EXPECT_TRUE(synced) << target;
     }
     EXPECT_EQ(renamed, (std::vector<std::string>{std::string(kCacheSourceName), "DATA.BIN",
                                                  std::string(kDiscMarkerName)}));
     ASSERT_LT(marker, calls.size());
     ASSERT_LT(last_other, marker);
-    auto folder_synced = [&](size_t from, size_t to) {
+    // The marker's own data was written out under its temporary name before any sync of the
+    // whole file system.
+    const std::string marker_temporary = fs::path(calls[marker].from).filename().string();
+    size_t marker_closed = calls.size();
+    for (size_t j = 0; j < marker; ++j) {
+        if (calls[j].what == "close" &&
+            fs::path(calls[j].path).filename().string() == marker_temporary)
+            marker_closed = j;
+    }
+    ASSERT_LT(marker_closed, marker);
+    auto logged = [&](const std::string& what, size_t from, size_t to) {
         for (size_t j = from; j < to; ++j) {
-            if (calls[j].what == "fsync" && calls[j].path == folder) return true;
+            if (calls[j].what == what && calls[j].path == folder) return true;
         }
         return false;
     };
-    EXPECT_TRUE(folder_synced(last_other, marker));
-    EXPECT_TRUE(folder_synced(marker, calls.size()));
+    // One sync of the file system puts every file's data on the disk, then the folder's entries.
+    EXPECT_TRUE(logged("syncfs", marker_closed, marker));
+    EXPECT_TRUE(logged("fsync", marker_closed, marker));
+    EXPECT_TRUE(logged("fsync", marker, calls.size()));
     EXPECT_EQ(test::read_text(cache / "DATA.BIN"), std::string(100, 'D'));
+}
+
+// A cooked image with one file of 3 sectors and a bit, whose bytes all differ from their
+// neighbours' so that a piece copied twice or skipped shows.
+std::vector<uint8_t> image_with_large_file(uint32_t length) {
+    std::vector<uint8_t> image = cooked_image();
+    const uint32_t first = static_cast<uint32_t>(image.size() / kSectorBytes);
+    image.resize(image.size() + (length + kSectorBytes - 1) / kSectorBytes * kSectorBytes, 0);
+    for (uint32_t i = 0; i < length; ++i)
+        image[first * kSectorBytes + i] = static_cast<uint8_t>(i * 7 + i / 251);
+    // DATA.BIN's record, the second of the root directory: its extent and length.
+    uint8_t* record = &image[17 * kSectorBytes];
+    record += record[0];
+    put_u32(record + 2, first);
+    put_u32(record + 10, length);
+    return image;
+}
+
+TEST(UnpackCopy, KernelCopiesCutShortAnywhereAreFinishedByReads) {
+    constexpr uint32_t kLength = 3 * kSectorBytes + 123;
+    const std::vector<uint8_t> image = image_with_large_file(kLength);
+    const auto data = image.begin() + 20 * kSectorBytes;  // after cooked_image's 20 sectors
+    const std::vector<uint8_t> want(data, data + kLength);
+    struct Case {
+        long limit;  // bytes the kernel copies of a file before it refuses; -1 all of it
+        const char* what;
+    };
+    for (const Case& c :
+         {Case{-1, "all in the kernel"}, Case{0, "the kernel refuses at once"},
+          Case{1000, "within the first sector"}, Case{2 * kSectorBytes, "at a sector's end"},
+          Case{2 * kSectorBytes + 1, "one byte into a sector"}}) {
+        test::TempDir dir;
+        test::write_bytes(dir / "game.iso", image);
+        g_copy_limit = c.limit;
+        g_copy_calls = 0;
+        const auto error = unpack_disc_image(dir / "game.iso", dir / "cache");
+        g_copy_limit = -1;
+        ASSERT_FALSE(error) << c.what << ": " << *error;
+        EXPECT_GT(g_copy_calls.load(), 0) << c.what;
+        EXPECT_EQ(test::read_bytes(dir / "cache" / "DATA.BIN"), want) << c.what;
+        EXPECT_EQ(test::read_text(dir / "cache" / "J8MENU.DAT"), std::string(100, 'J')) << c.what;
+    }
 }
 
 }  // namespace
