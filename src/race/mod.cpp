@@ -518,6 +518,8 @@ int replay_race(GameContext& game, const RaceRecording& r) {
         std::printf("replay: stopped before the end\n");
         return 1;
     }
+    // The end's hash before the result, which draws the made-up times from the generator.
+    const uint64_t end_hash = race_hash(*ctx);
     fill_result(*ctx, info);
     std::printf("race: finished %d, position %d, time %d s\n", info.race_done, info.position,
                 info.time);
@@ -525,7 +527,7 @@ int replay_race(GameContext& game, const RaceRecording& r) {
     // the world came out the same.
     const bool ended_with_tape = ctx->status.state == RaceState::Ended && done == count;
     std::optional<int32_t> departed = ctx->tape.departed();
-    if (!departed && (!ended_with_tape || (r.final_hash && race_hash(*ctx) != *r.final_hash)))
+    if (!departed && (!ended_with_tape || (r.final_hash && end_hash != *r.final_hash)))
         departed = ctx->status.state == RaceState::Ended ? ctx->now - ctx->start_second
                                                          : last_second.value_or(0);
     if (departed) {

@@ -189,5 +189,16 @@ TEST_F(DirectRace, ARecordedRaceReplaysAndAnEditedOneSaysWhereItDeparts) {
     EXPECT_NE(r.err.find("line 1: not a race recording"), std::string::npos) << r.err;
 }
 
+// A golden race, recorded without a window, replays in the window (drawn, on the stepped clock)
+// to the same result: drawing changes nothing in the race, and the finish is judged by the world
+// at the end, not after the result drew its made-up times.
+TEST_F(DirectRace, AGoldenRaceReplaysInTheWindowToTheSameResult) {
+    const std::string data = std::string(Z8_SOURCE_DIR) + "/tests/race/data/";
+    const Result r =
+        run_race(home_, "--replay '" + data + "driven_stage1.rec'", "J8_CLOCK=stepped");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, test::read_text(data + "driven_stage1.result") + "replay: same result\n");
+}
+
 }  // namespace
 }  // namespace z8
