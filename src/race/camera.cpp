@@ -36,7 +36,7 @@ bool step_camera(RaceCamera& cam, const CameraSubject& s) {
     cam.view_yaw = -s.heading;
     cam.view_roll = sat_i32(s.road_roll);
     if (cam.mode == 2) {
-        const float c = cos_at(s.heading + 256), sn = sin_at(s.heading + 256);
+        const float c = cos_at(angle_sum(s.heading, 256)), sn = sin_at(angle_sum(s.heading, 256));
         cam.position = {-(s.x + cam.offset * c), -(s.y + cam.height), -(s.z + cam.offset * sn)};
         cam.placed_mode = 2;
         return false;
@@ -49,7 +49,7 @@ bool step_camera(RaceCamera& cam, const CameraSubject& s) {
     // behind the faster the car went and jumped in and out at every knock; the quarter steps
     // now close only what is left after a change of view (an F1/F2 switch, the intro).
     const int32_t yaw = sat_i32(cam.yaw);
-    const float c = cos_at(yaw + 256), sn = sin_at(yaw + 256);
+    const float c = cos_at(angle_sum(yaw, 256)), sn = sin_at(angle_sum(yaw, 256));
     const float along = cam.offset - kChaseTrail;
     const std::array<float, 3> target = {-(s.x + along * c), -(s.y + cam.height),
                                          -(s.z + along * sn)};
