@@ -71,7 +71,7 @@ int run_direct_race(Menu& menu, GameContext& ctx, int32_t stage, const Options& 
         save_race_info(ctx.race_info);
         exit_code = start_race(ctx, race_options(options)) == 0 ? kExitOk : kExitFailure;
         const RaceInfo& r = ctx.race_info;
-        std::printf("race: finished %d, position %d, time %d s\n", r.race_done, r.position, r.time);
+        std::fputs(result_line(r).c_str(), stdout);
         std::fflush(stdout);
     }
     return exit_code;

@@ -356,6 +356,11 @@ void write_result(RaceContext& ctx, RaceInfo& info) {
     save_race_info(info);
 }
 
+std::string result_line(const RaceInfo& r) {
+    return "race: finished " + std::to_string(r.race_done) + ", position " +
+           std::to_string(r.position) + ", time " + std::to_string(r.time) + " s\n";
+}
+
 void fill_result(RaceContext& ctx, RaceInfo& info) {
     stop_race_sounds(ctx);
     const RaceStatus& s = ctx.status;
@@ -521,8 +526,7 @@ int replay_race(GameContext& game, const RaceRecording& r) {
     // The end's hash before the result, which draws the made-up times from the generator.
     const uint64_t end_hash = race_hash(*ctx);
     fill_result(*ctx, info);
-    std::printf("race: finished %d, position %d, time %d s\n", info.race_done, info.position,
-                info.time);
+    std::fputs(result_line(info).c_str(), stdout);
     // The same when every checkpoint held, the race ended with the recording's last tick, and
     // the world came out the same.
     const bool ended_with_tape = ctx->status.state == RaceState::Ended && done == count;

@@ -65,6 +65,8 @@ void race_tick(RaceContext& ctx, const RaceKeys& keys, bool draw);
 void write_result(RaceContext& ctx, RaceInfo& info);
 // The result into the record only.
 void fill_result(RaceContext& ctx, RaceInfo& info);
+// "race: finished {f}, position {p}, time {t} s" and a line end: a race's result on stdout.
+std::string result_line(const RaceInfo& info);
 
 // 33 ms a tick; more than 200 ms behind, the target restarts from now instead of catching up.
 struct FramePacer {

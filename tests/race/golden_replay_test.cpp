@@ -53,11 +53,6 @@ fs::path data_path(const std::string& file) {
     return fs::path(Z8_SOURCE_DIR) / "tests/race/data" / file;
 }
 
-std::string result_line(const RaceInfo& r) {
-    return "race: finished " + std::to_string(r.race_done) + ", position " +
-           std::to_string(r.position) + ", time " + std::to_string(r.time) + " s\n";
-}
-
 bool renewing() {
     const char* u = std::getenv("Z8_UPDATE_EXPECTED");
     return u && *u == '1';
