@@ -22,7 +22,9 @@ const char* const kDataNotFoundText =
     "Put z8avire next to the Z8 Avire CD image (.bin or .iso) or a copy of the CD's files, "
     "insert the CD, or drag the CD image onto z8avire.\n"
     "\n"
-    "From a command line: z8avire --data <CD image or folder>";
+    "From a command line: z8avire --data <CD image or folder>\n"
+    "\n"
+    "To try the game without its CD: z8avire --demo";
 
 namespace {
 

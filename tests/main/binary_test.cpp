@@ -210,6 +210,27 @@ TEST(Program, AStrangersImageIsNeverUnpacked) {
     EXPECT_TRUE(fs::exists(shot));
 }
 
+TEST(Program, DemoIsWrittenOnceAndPlayed) {
+    test::TempDir home;
+    // Without data, the message names the option.
+    Result r = run_game(home, "");
+    EXPECT_NE(r.err.find("z8avire --demo"), std::string::npos) << r.err;
+    const fs::path demo = home / "data/Brenmor/Z8 Avire/demo";
+    // Half a disc from a start cut short is written anew.
+    test::write_file(demo / "J8MENU.DAT", "");
+    const std::string shot = (home / "menu.png").string();
+    r = run_game(home, "--demo --screenshot '" + shot + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("demo: writing the demo disc into " + demo.string() + " (once)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(demo / "J8MRCS.IND"));
+    EXPECT_TRUE(fs::exists(shot));
+    r = run_game(home, "--demo --screenshot '" + shot + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("demo:"), std::string::npos) << r.err;
+}
+
 TEST(Program, ArchiveThatIsAFifoOrADeviceIsRefusedAtOnce) {
     test::TempDir home;
     for (const std::string kind : {"fifo", "zero"}) {
