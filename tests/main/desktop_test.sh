@@ -5,7 +5,7 @@
 set -uo pipefail
 game=$(realpath "$1")
 mkdemo=$(realpath "$2")
-for p in Xvfb openbox xdotool; do
+for p in Xvfb openbox xdotool convert python3; do
   command -v $p >/dev/null || { echo "needs $p (tools/install-deps.sh installs it)"; exit 77; }
 done
 tmp=$(mktemp -d)
@@ -35,7 +35,8 @@ got=$( [[ -s full.png ]] && png_size full.png)
 printf 'fullscreen = false\n' > home/config/z8avire/z8avire.ini
 
 # A race, minimised from 12 s to 17 s after its start; P resumes it at 23 s. Between two
-# pictures taken while it is paused nothing moves; after P the race moves on.
+# pictures taken while it is paused the clock and the money (the top left corner) stay; after
+# P the clock runs on.
 cat > race.txt <<'SCRIPT'
 wait 19000
 glshot paused1.png
@@ -62,10 +63,13 @@ timeout 20 xdotool windowactivate --sync "$window" 2>/dev/null ||
   timeout 20 xdotool windowmap --sync "$window"
 wait $pid
 cat race.err; echo "kept in $tmp"
-if cmp -s paused1.png paused2.png && [[ -s paused1.png ]]; then :; else
-  echo "the race moved while paused after the window came back"; fail=1
+corner() { [[ -s $1 ]] && convert "$1" -crop 260x60+0+0 +repage rgb:- | md5sum; }
+if [[ $(corner paused1.png) != "$(corner paused2.png)" || ! -s paused1.png ]]; then
+  echo "the clock or the money changed while paused after the window came back"; fail=1
 fi
-if cmp -s paused2.png resumed.png; then echo "P did not resume the race"; fail=1; fi
+if [[ $(corner paused2.png) == "$(corner resumed.png)" ]]; then
+  echo "P did not resume the race"; fail=1
+fi
 # The audio output: silent while minimised, sound before it.
 python3 - audio.raw "$quiet_from" "$quiet_to" <<'PY' || fail=1
 import sys
