@@ -62,7 +62,7 @@ quiet_to=$(stat -c %s audio.raw)
 timeout 20 xdotool windowactivate --sync "$window" 2>/dev/null ||
   timeout 20 xdotool windowmap --sync "$window"
 wait $pid
-cat race.err; echo "kept in $tmp"
+cat race.err; [[ -z ${Z8_KEEP:-} ]] || echo "kept in $tmp"
 corner() { [[ -s $1 ]] && convert "$1" -crop 260x60+0+0 +repage rgb:- | md5sum; }
 if [[ $(corner paused1.png) != "$(corner paused2.png)" || ! -s paused1.png ]]; then
   echo "the clock or the money changed while paused after the window came back"; fail=1
