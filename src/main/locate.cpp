@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 #include "platform/fatal.h"
 #include "platform/paths.h"
@@ -191,26 +192,38 @@ SearchPlaces default_search_places() {
 
 namespace {
 
+Located found_at(const fs::path& dir) {
+    Located l;
+    l.data_dir = dir;
+    return l;
+}
+
+Located failed(std::string error) {
+    Located l;
+    l.error = std::move(error);
+    return l;
+}
+
 Located search_game_data(const std::optional<fs::path>& data_path, const SearchPlaces& where) {
     if (data_path) {
         std::error_code ec;
         if (!has_image_extension(*data_path) || fs::is_directory(*data_path, ec)) {
-            return {*data_path, {}, {}};
+            return found_at(*data_path);
         }
         // Refused before anything is written: a named image must be the game's CD.
         ImageCheck check = check_image_root(*data_path, kMarker);
         const std::string name = data_path->string();
         if (check.verdict == ImageVerdict::lacks)
-            return {std::nullopt, name + ": " + kNotTheGameText, {}};
+            return failed(name + ": " + kNotTheGameText);
         if (check.verdict == ImageVerdict::unreadable)
-            return {std::nullopt, name + ": " + check.error, {}};
+            return failed(name + ": " + check.error);
         // An image the user named replaces a cache unpacked from another one.
         if (auto error = unpack_disc_image(*data_path, where.cache_dir, CacheRule::keep_same_image))
-            return {std::nullopt, *error, {}};
-        return {where.cache_dir, {}, {}};
+            return failed(*error);
+        return found_at(where.cache_dir);
     }
-    if (holds_game(where.cache_dir)) return {where.cache_dir, {}, {}};
-    Search search{where, {}};
+    if (holds_game(where.cache_dir)) return found_at(where.cache_dir);
+    Search search{where, Located{}};
     for (const auto& place : where.places) {
         if (search.search_place(place)) return std::move(search.result);
     }
