@@ -107,23 +107,6 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
             if (sym == SDLK_BACKSPACE) ++s.backspaces;
             break;
         }
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    p.away_since_asked = true;
-                    if (p.focused) p.focus_change = false;
-                    p.focused = false;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (!p.focused) p.focus_change = true;
-                    p.focused = true;
-                    break;
-                default:
-                    break;
-            }
-            break;
         case SDL_TEXTINPUT:
             append_latin1(s.text, e.text.text);
             break;
@@ -151,6 +134,18 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
                 case SDL_WINDOWEVENT_MAXIMIZED:
                 case SDL_WINDOWEVENT_RESTORED:
                     p.frame_wanted = true;
+                    break;
+                // Looking away and back: the race pauses, the sound goes quiet.
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    p.away_since_asked = true;
+                    if (p.focused) p.focus_change = false;
+                    p.focused = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (!p.focused) p.focus_change = true;
+                    p.focused = true;
                     break;
                 default:
                     break;
