@@ -15,6 +15,10 @@ packages=(
   fonts-lato fontconfig
   # peers and generators used by the demo disc and the tests
   xorriso ffmpeg imagemagick espeak-ng python3
+  # the desktop's validators of the installed menu entry and AppStream record
+  desktop-file-utils appstream
+  # a window manager and a window remote control, for the tests of minimising the window
+  openbox xdotool
 )
 
 missing=()

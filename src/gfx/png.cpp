@@ -74,7 +74,9 @@ std::vector<uint8_t> encode_png(std::span<const uint8_t> pixels, int width, int 
     std::vector<uint8_t> header;
     put_be32(header, static_cast<uint32_t>(width));
     put_be32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, static_cast<uint8_t>(bytes_per_pixel == 1 ? 3 : 2), 0, 0, 0});
+    // Colour types: 3 palette, 2 RGB, 6 RGB with alpha.
+    const uint8_t colour_type = bytes_per_pixel == 1 ? 3 : bytes_per_pixel == 4 ? 6 : 2;
+    header.insert(header.end(), {8, colour_type, 0, 0, 0});
     put_chunk(out, "IHDR", header);
 
     if (bytes_per_pixel == 1) {
@@ -84,7 +86,7 @@ std::vector<uint8_t> encode_png(std::span<const uint8_t> pixels, int width, int 
     }
 
     // Filter byte 0 before each row; rows are taken while pixels remain.
-    size_t row = static_cast<size_t>(width) * (bytes_per_pixel == 1 ? 1 : 3);
+    size_t row = static_cast<size_t>(width) * (bytes_per_pixel == 1 ? 1 : colour_type == 6 ? 4 : 3);
     std::vector<uint8_t> raw;
     raw.reserve((row + 1) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {

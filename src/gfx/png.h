@@ -10,7 +10,7 @@
 namespace z8 {
 
 // The whole PNG file in memory. bytes_per_pixel 1: palette image (palette holds 768 bytes);
-// 3: RGB, no palette. Rows from the top. A width of 0 is fatal.
+// 3: RGB, no palette; 4: RGBA. Rows from the top. A width of 0 is fatal.
 std::vector<uint8_t> encode_png(std::span<const uint8_t> pixels, int width, int height,
                                 int bytes_per_pixel, std::span<const uint8_t> palette);
 

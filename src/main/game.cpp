@@ -8,9 +8,12 @@
 #include <optional>
 #include <utility>
 
+#include "gfx/icon.h"
 #include "gfx/png.h"
 #include "gfx/screen.h"
+#include "main/demo_disc.h"
 #include "main/locate.h"
+#include "main/port_settings.h"
 #include "menu/champ.h"
 #include "menu/m_main.h"
 #include "menu/m_start.h"
@@ -18,6 +21,7 @@
 #include "movie/movies.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
+#include "platform/paths.h"
 #include "platform/sys.h"
 #include "race/mod.h"
 #include "race/race_view.h"
@@ -36,6 +40,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kMenuVoices = 40;
+constexpr int kWindowIconSize = 64;
 
 // The five text fonts the menus use: slot and pixel height.
 constexpr struct {
@@ -187,7 +192,12 @@ int run(const std::vector<std::string>& args) {
     apply_environment(*parsed, env);
     const Options& options = *parsed;
 
-    auto data_dir = locate_game_data(options.data_path);
+    std::optional<std::filesystem::path> data_path = options.data_path;
+    if (options.demo) {
+        data_path = prepare_demo_disc(user_data_dir().value_or("."));
+        if (!data_path) return kExitFailure;
+    }
+    auto data_dir = locate_game_data(data_path);
     if (!data_dir) return kExitFailure;
 
     GameContext ctx;
@@ -200,11 +210,30 @@ int run(const std::vector<std::string>& args) {
     }
 
     const bool headless = options.screenshot_path.has_value();
-    if (auto error = platform_init("Z8 Avire", options.scale,
+    // The port's settings; the command line overrides them for this run only.
+    const std::optional<std::filesystem::path> settings_path =
+        port_settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    PortSettings settings =
+        settings_path && !headless ? load_port_settings(*settings_path) : PortSettings{};
+    const unsigned scale = options.scale_given ? options.scale : settings.scale;
+    if (auto error = platform_init("Z8 Avire", scale,
                                    options.script_path ? options.script_path->string() : "",
-                                   headless, options.fullscreen)) {
+                                   headless, options.fullscreen || settings.fullscreen)) {
         show_error(*error);
         return kExitFailure;
+    }
+    if (!headless) {
+        const std::vector<uint8_t> icon = draw_icon(kWindowIconSize);
+        set_window_icon(icon, kWindowIconSize);
+        set_fullscreen_observer([&settings, &settings_path](bool on) {
+            settings.fullscreen = on;
+            if (!settings_path) return;
+            if (auto error = save_port_settings(*settings_path, settings))
+                std::fprintf(stderr, "settings: %s\n", error->c_str());
+        });
+        set_look_away_enabled(settings.pause_on_focus_loss);
+        // Silent while the player looks away, in the menus and movies too.
+        set_focus_observer([](bool focused) { pause_sound(!focused); });
     }
     install_png_writers();
     set_save_dir(options.save_dir);
@@ -241,6 +270,8 @@ int run(const std::vector<std::string>& args) {
     unload_fonts();
     shutdown_sound();
     close_joysticks();
+    set_fullscreen_observer({});
+    set_focus_observer({});
     platform_shutdown();
     menu.reset();
     return exit_code;

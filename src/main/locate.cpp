@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <system_error>
+#include <utility>
 
 #include "platform/fatal.h"
 #include "platform/paths.h"
@@ -21,15 +23,16 @@ const char* const kDataNotFoundText =
     "Put z8avire next to the Z8 Avire CD image (.bin or .iso) or a copy of the CD's files, "
     "insert the CD, or drag the CD image onto z8avire.\n"
     "\n"
-    "From a command line: z8avire --data <CD image or folder>";
+    "From a command line: z8avire --data <CD image or folder>\n"
+    "\n"
+    "To try the game without its CD: z8avire --demo";
 
 namespace {
 
 constexpr const char* kMarker = "J8MRCS.IND";
+constexpr const char* kNotTheGameText = "not the game's CD";
 
-bool holds_game(const fs::path& folder) {
-    return find_file(folder, kMarker).has_value();
-}
+bool holds_game(const fs::path& folder) { return find_file(folder, kMarker).has_value(); }
 
 bool iequals_ascii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -56,19 +59,53 @@ std::optional<std::vector<fs::path>> list_sorted(const fs::path& place) {
     return entries;
 }
 
-std::optional<fs::path> search_place(const fs::path& place) {
-    if (holds_game(place)) return place;
-    auto entries = list_sorted(place);
-    if (!entries) return std::nullopt;
-    for (const auto& e : *entries) {
-        std::error_code ec;
-        if (fs::is_directory(e, ec) && holds_game(e)) return e;
+// A found image: unpacked when it is the game's, else passed over with a line.
+struct Search {
+    const SearchPlaces& where;
+    Located result;
+
+    // True when the search ends here, found or failed.
+    bool try_image(const fs::path& image) {
+        ImageCheck check = check_image_root(image, kMarker);
+        if (check.verdict != ImageVerdict::holds) {
+            const std::string why =
+                check.verdict == ImageVerdict::lacks ? std::string(kNotTheGameText) : check.error;
+            result.skipped.push_back(image.string() + ": " + why + ", skipped");
+            return false;
+        }
+        if (auto error = unpack_disc_image(image, where.cache_dir, CacheRule::keep_any)) {
+            result.error = *error;
+        } else {
+            result.data_dir = where.cache_dir;
+        }
+        return true;
     }
-    for (const auto& e : *entries) {
-        std::error_code ec;
-        if (fs::is_regular_file(e, ec) && has_image_extension(e)) return e;
+
+    bool search_place(const fs::path& place) {
+        if (holds_game(place)) {
+            result.data_dir = place;
+            return true;
+        }
+        auto entries = list_sorted(place);
+        if (!entries) return false;
+        for (const auto& e : *entries) {
+            std::error_code ec;
+            if (fs::is_directory(e, ec) && holds_game(e)) {
+                result.data_dir = e;
+                return true;
+            }
+        }
+        for (const auto& e : *entries) {
+            std::error_code ec;
+            if (fs::is_regular_file(e, ec) && has_image_extension(e) && try_image(e)) return true;
+        }
+        return false;
     }
-    return std::nullopt;
+};
+
+bool same_folder(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
 }
 
 }  // namespace
@@ -112,38 +149,99 @@ std::vector<fs::path> cd_mount_points() {
     return roots;
 }
 
+std::vector<fs::path> search_places_for(const SearchEnvironment& env) {
+    std::vector<fs::path> places;
+    if (env.exe_dir) places.push_back(*env.exe_dir);
+    if (env.cwd) {
+        const fs::path& cwd = *env.cwd;
+        const bool root = cwd == cwd.root_path() || same_folder(cwd, cwd.root_path());
+        const bool home = env.home && (cwd == *env.home || same_folder(cwd, *env.home));
+        if (!root && !home) places.push_back(cwd);
+    }
+    if (env.user_data_dir) places.push_back(*env.user_data_dir);
+    // The XDG default when unset or empty.
+    std::string_view dirs = env.xdg_data_dirs && !env.xdg_data_dirs->empty()
+                                ? std::string_view(*env.xdg_data_dirs)
+                                : std::string_view("/usr/local/share:/usr/share");
+    while (!dirs.empty()) {
+        const size_t colon = dirs.find(':');
+        const fs::path dir(std::string(dirs.substr(0, colon)));
+        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+        if (!dir.is_absolute()) continue;
+        places.push_back(dir / "z8avire");
+        places.push_back(dir / "games" / "z8avire");
+    }
+    return places;
+}
+
 SearchPlaces default_search_places() {
     SearchPlaces where;
     where.cache_dir = disc_cache_dir();
-    if (auto exe = executable_dir()) where.places.push_back(*exe);
+    SearchEnvironment env;
+    env.exe_dir = executable_dir();
     std::error_code ec;
     auto cwd = fs::current_path(ec);
-    if (!ec) where.places.push_back(cwd);
+    if (!ec) env.cwd = cwd;
+    if (const char* home = std::getenv("HOME"); home && *home) env.home = fs::path(home);
+    env.user_data_dir = user_data_dir();
+    if (const char* dirs = std::getenv("XDG_DATA_DIRS")) env.xdg_data_dirs = dirs;
+    where.places = search_places_for(env);
     where.drive_roots = cd_mount_points();
     return where;
 }
 
+namespace {
+
+Located found_at(const fs::path& dir) {
+    Located l;
+    l.data_dir = dir;
+    return l;
+}
+
+Located failed(std::string error) {
+    Located l;
+    l.error = std::move(error);
+    return l;
+}
+
+Located search_game_data(const std::optional<fs::path>& data_path, const SearchPlaces& where) {
+    if (data_path) {
+        std::error_code ec;
+        if (!has_image_extension(*data_path) || fs::is_directory(*data_path, ec)) {
+            return found_at(*data_path);
+        }
+        // Refused before anything is written: a named image must be the game's CD.
+        ImageCheck check = check_image_root(*data_path, kMarker);
+        const std::string name = data_path->string();
+        if (check.verdict == ImageVerdict::lacks)
+            return failed(name + ": " + kNotTheGameText);
+        if (check.verdict == ImageVerdict::unreadable)
+            return failed(name + ": " + check.error);
+        // An image the user named replaces a cache unpacked from another one.
+        if (auto error = unpack_disc_image(*data_path, where.cache_dir, CacheRule::keep_same_image))
+            return failed(*error);
+        return found_at(where.cache_dir);
+    }
+    if (holds_game(where.cache_dir)) return found_at(where.cache_dir);
+    Search search{where, Located{}};
+    for (const auto& place : where.places) {
+        if (search.search_place(place)) return std::move(search.result);
+    }
+    for (const auto& root : where.drive_roots) {
+        if (holds_game(root)) {
+            search.result.data_dir = root;
+            return std::move(search.result);
+        }
+    }
+    search.result.error = kDataNotFoundText;
+    return std::move(search.result);
+}
+
+}  // namespace
+
 Located find_game_data(const std::optional<fs::path>& data_path, const SearchPlaces& where) {
-    std::optional<fs::path> candidate = data_path;
-    if (!candidate && holds_game(where.cache_dir)) candidate = where.cache_dir;
-    for (size_t i = 0; !candidate && i < where.places.size(); ++i) {
-        candidate = search_place(where.places[i]);
-    }
-    for (size_t i = 0; !candidate && i < where.drive_roots.size(); ++i) {
-        if (holds_game(where.drive_roots[i])) candidate = where.drive_roots[i];
-    }
-    if (!candidate) return {std::nullopt, kDataNotFoundText, {}};
-    std::error_code ec;
-    if (has_image_extension(*candidate) && !fs::is_directory(*candidate, ec)) {
-        // An image the user named replaces a cache unpacked from another one; an image found
-        // by searching takes the cache as it is.
-        const CacheRule rule = data_path ? CacheRule::keep_same_image : CacheRule::keep_any;
-        if (auto error = unpack_disc_image(*candidate, where.cache_dir, rule))
-            return {std::nullopt, *error, {}};
-        candidate = where.cache_dir;
-    }
-    Located found{*candidate, {}, {}};
-    if (*candidate == where.cache_dir) {
+    Located found = search_game_data(data_path, where);
+    if (found.data_dir && *found.data_dir == where.cache_dir) {
         // Waits only for an unpacking under way; other games share it.
         LockResult r = FolderLock::take(where.cache_dir, LockMode::shared, true);
         if (r.lock) {
@@ -159,6 +257,7 @@ Located find_game_data(const std::optional<fs::path>& data_path, const SearchPla
 std::optional<fs::path> locate_game_data(const std::optional<fs::path>& data_path) {
     static Located found;  // its cache lock is held for the run
     found = find_game_data(data_path, default_search_places());
+    for (const auto& line : found.skipped) std::cerr << line << "\n";
     if (!found.data_dir) show_error(found.error);
     return found.data_dir;
 }

@@ -16,11 +16,26 @@ std::filesystem::path disc_cache_dir();
 // Where to look, in order. The defaults come from the system; tests build their own.
 struct SearchPlaces {
     std::filesystem::path cache_dir;
-    std::vector<std::filesystem::path> places;       // program folder, then current folder
+    // program folder, current folder, user data folder, the system's data folders
+    std::vector<std::filesystem::path> places;
     std::vector<std::filesystem::path> drive_roots;  // where a CD may be mounted
 };
 
 SearchPlaces default_search_places();
+
+// What the places are built from; a field the system cannot tell stays empty.
+struct SearchEnvironment {
+    std::optional<std::filesystem::path> exe_dir;
+    std::optional<std::filesystem::path> cwd;
+    std::optional<std::filesystem::path> home;
+    std::optional<std::filesystem::path> user_data_dir;
+    std::optional<std::string> xdg_data_dirs;  // unset: the XDG default
+};
+
+// The places in search order. The current folder is left out when it is the home folder or the
+// root: a stray image there is not the game's. Each system data folder gives "z8avire" and
+// "games/z8avire"; relative entries of XDG_DATA_DIRS are ignored, as XDG asks.
+std::vector<std::filesystem::path> search_places_for(const SearchEnvironment& env);
 
 // Where a CD may be: the drive roots D: to Z:, or, on systems without drive letters, the usual
 // optical-media mount points in a fixed order.
@@ -35,10 +50,14 @@ struct Located {
     std::optional<std::filesystem::path> data_dir;
     std::string error;
     std::optional<FolderLock> cache_lock;
+    // One line for each image found by searching and passed over, to show on stderr.
+    std::vector<std::string> skipped;
 };
 Located find_game_data(const std::optional<std::filesystem::path>& data_path,
                        const SearchPlaces& where);
 
+// An image found by searching is unpacked only when its root directory holds the game's
+// archive; others are skipped. A named image without it is refused.
 // As above with the system's places; on failure the message has been shown with show_error.
 std::optional<std::filesystem::path> locate_game_data(
     const std::optional<std::filesystem::path>& data_path);

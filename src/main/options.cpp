@@ -23,10 +23,12 @@ const char* const kUsageText =
     "  --record <file>      write each race's input to the file (with --race or a\n"
     "                       championship race), to play it back with --replay\n"
     "  --replay <file>      play a recorded race back and say whether it came out the same\n"
+    "  --demo               play a made-up demo disc (written once into the user data folder)\n"
     "\n"
     "Without --data the game looks for its files itself: unpacked from a CD image on an\n"
-    "earlier run, next to z8avire (the CD's files, a folder with them, or a .bin/.iso), and\n"
-    "on a CD in a drive.";
+    "earlier run, next to z8avire (the CD's files, a folder with them, or a .bin/.iso), in\n"
+    "the current folder, the user data folder and the system's data folders, and on a CD in\n"
+    "a drive.";
 
 namespace {
 
@@ -79,6 +81,10 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args,
             o.fullscreen = true;
             continue;
         }
+        if (a == "--demo") {
+            o.demo = true;
+            continue;
+        }
         static constexpr std::string_view kWithValue[] = {
             "--data",      "--save",   "--fonts",      "--scale",  "--race",  "--race-view",
             "--fake-race", "--script", "--screenshot", "--record", "--replay"};
@@ -105,6 +111,7 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args,
             auto n = parse_u32(v);
             if (!n) return std::nullopt;
             o.scale = *n;
+            o.scale_given = true;
         } else {
             auto n = parse_i32(v);
             if (!n) return std::nullopt;

@@ -19,6 +19,7 @@ struct Options {
     std::optional<int32_t> race_stage;       // given number minus 1
     std::optional<int32_t> race_view_stage;  // given number minus 1
     uint32_t scale = 1;
+    bool scale_given = false;  // --scale was on the command line: it beats the settings file
     int32_t fake_race_position = 0;
     bool fullscreen = false;
     std::optional<std::filesystem::path> record_path;  // --record, else Z8_RACE_RECORD
@@ -26,6 +27,7 @@ struct Options {
     // From the environment (read once, in main).
     std::optional<std::string> autopilot;  // J8_AUTOPILOT
     int32_t race_repeat = 1;               // J8_RACE_REPEAT
+    bool demo = false;  // play the demo disc, written first when missing
 };
 
 // The environment variables the game reads, read once at start.

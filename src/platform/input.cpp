@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <utility>
 
 #include "platform/platform_state.h"
 
@@ -12,6 +13,9 @@ namespace {
 
 bool g_quit = false;
 ScreenshotHandler g_screenshot_handler;
+FullscreenObserver g_fullscreen_observer;
+FocusObserver g_focus_observer;
+bool g_look_away_enabled = true;
 
 struct VkRange {
     int first_vk, last_vk, first_scancode;
@@ -92,7 +96,11 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
                 (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
             if (sym == SDLK_F11 || alt_enter) {
                 // The switch is the window's business; the game does not see the key.
-                if (!e.key.repeat) toggle_fullscreen(p);
+                if (!e.key.repeat) {
+                    toggle_fullscreen(p);
+                    p.fullscreen_change =
+                        (SDL_GetWindowFlags(p.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                }
                 break;
             }
             s.key = key_code_for(sym);
@@ -126,6 +134,18 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
                 case SDL_WINDOWEVENT_MAXIMIZED:
                 case SDL_WINDOWEVENT_RESTORED:
                     p.frame_wanted = true;
+                    break;
+                // Looking away and back: the race pauses, the sound goes quiet.
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    p.away_since_asked = true;
+                    if (p.focused) p.focus_change = false;
+                    p.focused = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (!p.focused) p.focus_change = true;
+                    p.focused = true;
                     break;
                 default:
                     break;
@@ -190,6 +210,7 @@ bool poll_input(InputSnapshot& s) {
     s.backspaces = 0;
     s.text.clear();
     std::vector<std::string> shots;
+    std::optional<bool> focus_change, fullscreen_change;
     {
         auto p = platform_slot().lock();
         if (p->window) {
@@ -199,8 +220,15 @@ bool poll_input(InputSnapshot& s) {
             s.mouse_x = p->mouse_x;
             s.mouse_y = p->mouse_y;
             s.mouse_down = p->mouse_held ? 1 : 0;
+            // A loss and a gain within one poll cancel out.
+            if (p->focus_change && *p->focus_change != p->focused) p->focus_change.reset();
+            focus_change = std::exchange(p->focus_change, std::nullopt);
+            fullscreen_change = std::exchange(p->fullscreen_change, std::nullopt);
         }
     }
+    // Observers, like the screenshot handler, run with the platform released.
+    if (focus_change && g_look_away_enabled && g_focus_observer) g_focus_observer(*focus_change);
+    if (fullscreen_change && g_fullscreen_observer) g_fullscreen_observer(*fullscreen_change);
     // The handler draws from the screen, not the platform; it runs with the platform released.
     for (const std::string& path : shots)
         if (g_screenshot_handler) g_screenshot_handler(path);
@@ -247,6 +275,30 @@ void set_text_input(bool on) {
         SDL_StartTextInput();
     else
         SDL_StopTextInput();
+}
+
+void set_fullscreen_observer(FullscreenObserver observer) {
+    g_fullscreen_observer = std::move(observer);
+}
+
+void set_focus_observer(FocusObserver observer) {
+    g_focus_observer = std::move(observer);
+}
+
+bool window_away() {
+    auto p = platform_slot().lock();
+    const bool away = p->away_since_asked || !p->focused;
+    p->away_since_asked = false;
+    return away && g_look_away_enabled;
+}
+
+void set_look_away_enabled(bool on) {
+    g_look_away_enabled = on;
+}
+
+void set_cursor_visible(bool visible) {
+    auto p = platform_slot().lock();
+    if (p->window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void set_screenshot_handler(ScreenshotHandler handler) {

@@ -71,6 +71,10 @@ struct Platform {
     int mouse_x = 0;
     int mouse_y = 0;
     bool mouse_held = false;
+    bool focused = true;       // no focus loss seen since the last focus gain
+    bool away_since_asked = false;
+    std::optional<bool> focus_change;  // to tell the focus observer after the poll
+    std::optional<bool> fullscreen_change;
 };
 
 Single<Platform>& platform_slot();

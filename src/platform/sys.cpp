@@ -529,6 +529,18 @@ void set_frame_observer(FrameObserver observer) {
     g_frame_observer = std::move(observer);
 }
 
+void set_window_icon(std::span<const uint8_t> rgba, int size) {
+    auto p = platform_slot().lock();
+    if (!p->window || size < 1 || rgba.size() < static_cast<size_t>(size) * size * 4) return;
+    // Bytes R, G, B, A in memory whatever the machine's byte order.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), size,
+                                                           size, 32, size * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(p->window, icon);  // SDL copies the pixels
+    SDL_FreeSurface(icon);
+}
+
 void toggle_fullscreen(Platform& p) {
     Uint32 mode = SDL_GetWindowFlags(p.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Desktop mode keeps the display's resolution; the picture stays letterboxed in it.

@@ -113,6 +113,32 @@ bool attach_virtual_joystick();
 void move_virtual_joystick(int16_t x, int16_t y);  // SDL axis values, centre 0
 void detach_virtual_joystick();
 
+// ---- The desktop ---------------------------------------------------------------------------
+
+// The window's icon: size x size RGBA pixels, rows from the top. Nothing without a window.
+void set_window_icon(std::span<const uint8_t> rgba, int size);
+
+// Called with the new state after F11 or Alt+Enter switched full screen on or off.
+using FullscreenObserver = std::function<void(bool fullscreen)>;
+void set_fullscreen_observer(FullscreenObserver observer);
+
+// Looking away: the window lost the keyboard focus, was minimised or hidden. The observer is
+// called from poll_input, with the platform released, with false when the player looks away
+// and true when the window has the focus again.
+using FocusObserver = std::function<void(bool focused)>;
+void set_focus_observer(FocusObserver observer);
+
+// True when the window lost the focus or was minimised since the last call, or has not got the
+// focus back since. The race pauses on it.
+bool window_away();
+
+// Whether looking away counts (a port setting): when off, window_away is always false and the
+// focus observer is not called. On by default.
+void set_look_away_enabled(bool on);
+
+// The mouse cursor over the window: hidden while a race runs.
+void set_cursor_visible(bool visible);
+
 // ---- Events and input --------------------------------------------------------------------
 
 // Key codes of InputSnapshot::key besides ASCII 1..127.

@@ -90,7 +90,7 @@ void check_finish_line(RaceContext& ctx) {
 // `p_pressed`: P went down this tick, and did not just end a pause.
 void run_keys(RaceContext& ctx, const RaceKeys& keys, bool p_pressed) {
     RaceStatus& s = ctx.status;
-    if (p_pressed && s.state == RaceState::Racing)
+    if ((p_pressed || keys.away) && s.state == RaceState::Racing)
         apply_state_effects(ctx, set_race_state(s, RaceState::Paused, ctx.now));
     check_finish_line(ctx);
     if (keys.f1) set_camera(ctx, kCameraInCar);
@@ -113,6 +113,7 @@ RaceKeys read_race_keys(const InputSnapshot& in) {
     k.f2 = key_held(kVkF2);
     k.f5 = key_held(kVkF5);
     k.high_view = key_held(kVkZ) && key_held(kVkO) && key_held(kVkCtrl) && key_held(kVkF12);
+    k.away = window_away();
     return k;
 }
 
@@ -401,6 +402,7 @@ class WindowRace {
         if (ctx_) {
             ctx_->renderer.textures.release_all();
             set_sprite_set(game_.menu_sprites);
+            set_cursor_visible(true);
         }
         ctx_.reset();
         if (sound_) {
@@ -439,6 +441,8 @@ class WindowRace {
             return false;
         }
         set_sprite_set(ctx_->sprites);
+        set_cursor_visible(false);
+        (void)window_away();  // a look away in the menus is no reason to pause
         return true;
     }
 

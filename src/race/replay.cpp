@@ -26,6 +26,7 @@ constexpr Flag kFlags[] = {
     {'c', nullptr, &RaceKeys::confirm},      {'1', nullptr, &RaceKeys::f1},
     {'2', nullptr, &RaceKeys::f2},           {'5', nullptr, &RaceKeys::f5},
     {'h', nullptr, &RaceKeys::high_view},    {'q', nullptr, &RaceKeys::quit},
+    {'o', nullptr, &RaceKeys::away},
 };
 
 bool& field(TickInput& t, const Flag& f) {

@@ -741,4 +741,28 @@ std::optional<std::string> unpack_disc_image(const fs::path& image_path, const f
     return std::nullopt;
 }
 
+ImageCheck check_image_root(const fs::path& image_path, std::string_view name) {
+    auto opened = DiscImage::open(image_path);
+    if (auto* err = std::get_if<std::string>(&opened)) return {ImageVerdict::unreadable, *err};
+    DiscImage& image = std::get<DiscImage>(opened);
+    std::array<uint8_t, kSectorBytes> descriptor{};
+    std::optional<ExtentRef> root;
+    if (!image.read_sectors(kVolumeDescriptorSector, 1, descriptor.data())) {
+        root = parse_volume_descriptor(descriptor);
+    }
+    if (!root) return {ImageVerdict::unreadable, "not an ISO 9660 CD image"};
+    if (root->length > kMaxRootDirectoryBytes) {
+        return {ImageVerdict::unreadable, "root directory of " + std::to_string(root->length) +
+                                              " bytes is too large for a game CD"};
+    }
+    auto directory = read_extent(image, root->sector, root->length);
+    if (auto* err = std::get_if<std::string>(&directory)) return {ImageVerdict::unreadable, *err};
+    auto parsed = parse_root_directory(std::get<std::vector<uint8_t>>(directory));
+    if (auto* err = std::get_if<std::string>(&parsed)) return {ImageVerdict::unreadable, *err};
+    for (const DiscFile& f : std::get<std::vector<DiscFile>>(parsed)) {
+        if (names_equal(f.name, name)) return {ImageVerdict::holds, {}};
+    }
+    return {ImageVerdict::lacks, {}};
+}
+
 }  // namespace z8

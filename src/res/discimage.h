@@ -131,4 +131,18 @@ std::optional<std::string> unpack_disc_image(const std::filesystem::path& image,
                                              const std::filesystem::path& cache_dir,
                                              CacheRule rule = CacheRule::keep_any);
 
+// What an image's root directory says about it, read before anything is unpacked.
+enum class ImageVerdict {
+    holds,       // the root directory has the file asked for
+    lacks,       // a sound ISO 9660 image without it
+    unreadable,  // not an ISO 9660 image, a damaged root directory, or an I/O error
+};
+struct ImageCheck {
+    ImageVerdict verdict = ImageVerdict::unreadable;
+    std::string error;  // for unreadable: what is wrong, as unpack_disc_image would say it
+};
+// Whether the image's root directory holds a file named `name` (any letter case). Reads only the
+// volume descriptor and the root directory.
+ImageCheck check_image_root(const std::filesystem::path& image, std::string_view name);
+
 }  // namespace z8

@@ -31,7 +31,7 @@ while at < len(d):
     if t == b'IDAT': idat += body
     at += 12 + n
 raw = zlib.decompress(idat)
-bpp = 1 if ct == 3 else 3
+bpp = {3: 1, 2: 3, 6: 4}[ct]
 rows = b''
 for y in range(h):
     row = raw[y * (w * bpp + 1):(y + 1) * (w * bpp + 1)]

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "gfx/icon.h"
 #include "gfx/png_decode.h"
 #include "gfx/screen.h"
 #include "support/temp_dir.h"
@@ -112,6 +113,28 @@ TEST(Png, RgbPictureHasNoPalette) {
     auto decoded = decode_with_python(path, dir / "raw.bin", header);
     EXPECT_EQ(header, "800 600 2 0\n");
     EXPECT_EQ(decoded, rgb);
+}
+
+// The program's icon, written with an alpha channel: decodes exactly, clear in the corners
+// (rounded), opaque in the middle, at every size the icon theme gets.
+TEST(Png, IconWithAlphaDecodesExactly) {
+    test::TempDir dir;
+    for (int size : kIconSizes) {
+        const std::vector<uint8_t> rgba = draw_icon(size);
+        ASSERT_EQ(rgba.size(), static_cast<size_t>(size) * size * 4);
+        auto alpha = [&](int x, int y) { return rgba[(static_cast<size_t>(y) * size + x) * 4 + 3]; };
+        EXPECT_LT(alpha(0, 0), 32) << size;  // at 16 pixels the curve just touches it
+        EXPECT_LT(alpha(size - 1, size - 1), 32) << size;
+        EXPECT_EQ(alpha(size / 2, size / 2), 255) << size;
+        EXPECT_EQ(alpha(size / 2, 0), 255) << size;  // the edges between the corners are solid
+        const std::string path = (dir / "icon.png").string();
+        ASSERT_FALSE(write_png(path, rgba, size, size, 4, {}));
+        std::string header;
+        auto decoded = decode_with_python(path, dir / "raw.bin", header);
+        EXPECT_EQ(header, std::to_string(size) + " " + std::to_string(size) + " 6 0\n");
+        EXPECT_EQ(decoded, rgba) << size;
+    }
+    EXPECT_TRUE(draw_icon(0).empty());
 }
 
 TEST(Png, ChecksumsAndFailures) {

@@ -14,6 +14,7 @@
 #include "main/options.h"
 #include "platform/sys.h"
 #include "res/folder_lock.h"
+#include "support/peer_tool.h"
 #include "support/sanitizer_report.h"
 #include "support/temp_dir.h"
 
@@ -28,9 +29,10 @@ struct Result {
 };
 
 // Runs z8avire without a display (message boxes fail at once) in an isolated home folder.
-Result run_game(const test::TempDir& home, const std::string& args, const std::string& env = "") {
+Result run_game(const test::TempDir& home, const std::string& args, const std::string& env = "",
+                std::optional<fs::path> cwd = std::nullopt) {
     fs::path out = home / "stdout.txt", err = home / "stderr.txt";
-    std::string cmd = "cd '" + home.path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u J8_DATA HOME='" +
+    std::string cmd = "cd '" + cwd.value_or(home.path()).string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u J8_DATA HOME='" +
                       home.path().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
                       "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env + " '" Z8AVIRE_PATH "' " +
                       args + " >'" + out.string() + "' 2>'" + err.string() + "'";
@@ -91,7 +93,7 @@ TEST(Program, RawImageIsUnpackedOnceIntoTheCache) {
     EXPECT_TRUE(fs::exists(cache / "J8MRCS.IND"));
     EXPECT_TRUE(fs::exists(shot));
 
-    // The second start, with the image found by searching the current folder, reads the cache.
+    // The second start reads the cache.
     Result second = run_game(home, "--screenshot '" + shot + "'");
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(second.err.find("unpack"), std::string::npos) << second.err;
@@ -155,6 +157,78 @@ TEST(Program, AScreenshotIntoAMissingFolderFails) {
     EXPECT_NE(at, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(home / "missing"));
+}
+
+TEST(Program, AStrangersImageIsNeverUnpacked) {
+    Z8_NEED_PROGRAM("xorriso");
+    test::TempDir home;
+    test::write_file(home / "other/README.TXT", "another disc\n");
+    test::write_file(home / "other/J8MENU.DAT", "not ours\n");
+    ASSERT_EQ(
+        std::system(("xorriso -as mkisofs -quiet -V OTHER -o '" + (home / "stray.iso").string() +
+                     "' '" + (home / "other").string() + "' 2>/dev/null")
+                        .c_str()),
+        0);
+    const fs::path user_data = home / "data/Brenmor/Z8 Avire";
+    const fs::path cache = user_data / "disc";
+
+    // In the home folder, the current folder here, it is not even looked at.
+    Result r = run_game(home, "");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("Can't find the Z8 Avire game files.", 0), 0u) << r.err;
+
+    // Where the game looks, it is passed over with one line, at every start alike.
+    fs::create_directories(user_data);
+    fs::copy_file(home / "stray.iso", user_data / "other.iso");
+    for (int start = 0; start < 2; ++start) {
+        r = run_game(home, "");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(
+            r.err.rfind((user_data / "other.iso").string() + ": not the game's CD, skipped\n"
+                                                             "Can't find the Z8 Avire game files.",
+                        0),
+            0u)
+            << r.err;
+        EXPECT_FALSE(fs::exists(cache)) << start;
+    }
+
+    // Named, it is refused.
+    r = run_game(home, "--data stray.iso");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "stray.iso: not the game's CD\n");
+    EXPECT_FALSE(fs::exists(cache));
+
+    // The game's image in the user data folder is found from the root folder, past the other.
+    demo::write_demo_folder(home / "demo");
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(home / "demo")) files.push_back(e.path());
+    demo::write_iso_image(files, "Z8AVIRE", user_data / "z8avire.iso");
+    const std::string shot = (home / "menu.png").string();
+    r = run_game(home, "--screenshot '" + shot + "'", "", fs::path("/"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(cache / "J8MRCS.IND"));
+    EXPECT_TRUE(fs::exists(shot));
+}
+
+TEST(Program, DemoIsWrittenOnceAndPlayed) {
+    test::TempDir home;
+    // Without data, the message names the option.
+    Result r = run_game(home, "");
+    EXPECT_NE(r.err.find("z8avire --demo"), std::string::npos) << r.err;
+    const fs::path demo = home / "data/Brenmor/Z8 Avire/demo";
+    // Half a disc from a start cut short is written anew.
+    test::write_file(demo / "J8MENU.DAT", "");
+    const std::string shot = (home / "menu.png").string();
+    r = run_game(home, "--demo --screenshot '" + shot + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("demo: writing the demo disc into " + demo.string() + " (once)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(demo / "J8MRCS.IND"));
+    EXPECT_TRUE(fs::exists(shot));
+    r = run_game(home, "--demo --screenshot '" + shot + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("demo:"), std::string::npos) << r.err;
 }
 
 TEST(Program, ArchiveThatIsAFifoOrADeviceIsRefusedAtOnce) {

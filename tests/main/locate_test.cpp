@@ -62,10 +62,18 @@ TEST(GameDataSearch, PrecedenceRules) {
     {   // the program's folder beats the current folder, even an image beats a later folder
         Fixture f;
         write_file(f.tmp / "cwd/J8MRCS.IND", "");
+        test::write_bytes(f.tmp / "exe/x.img", tiny_image());
+        EXPECT_EQ(f.found(), f.where.cache_dir);
+    }
+    {   // a file that only looks like an image is passed over with a line, and the search goes on
+        Fixture f;
+        write_file(f.tmp / "cwd/J8MRCS.IND", "");
         write_file(f.tmp / "exe/x.img", "");
-        Located l = find_game_data(std::nullopt, f.where);  // the image is not valid: unpack fails
-        EXPECT_FALSE(l.data_dir);
-        EXPECT_NE(l.error.find("x.img: not an ISO 9660 CD image"), std::string::npos) << l.error;
+        Located l = find_game_data(std::nullopt, f.where);
+        EXPECT_EQ(l.data_dir, f.tmp / "cwd");
+        ASSERT_EQ(l.skipped.size(), 1u);
+        EXPECT_EQ(l.skipped[0],
+                  (f.tmp / "exe/x.img").string() + ": not an ISO 9660 CD image, skipped");
     }
     {   // the drives come last, in order, and only their root counts
         Fixture f;
@@ -157,6 +165,124 @@ TEST(GameDataSearch, TheCacheOfARunningGameIsNotReplaced) {
     // Both games closed: the named image replaces the cache as before.
     EXPECT_EQ(f.found(f.tmp / "b.iso"), f.where.cache_dir);
     EXPECT_EQ(test::read_text(f.where.cache_dir / "J8MENU.DAT"), "b");
+}
+
+// Another disc's image: a sound ISO 9660 image whose root lacks the game's archive.
+std::vector<uint8_t> foreign_image() {
+    return demo::build_iso_image({{"README.TXT", {'h', 'i'}}, {"J8MENU.DAT", {'x'}}}, "OTHER");
+}
+
+TEST(GameDataSearch, AStrangersImageIsNeverUnpacked) {
+    {  // found by searching: skipped with one line, and a later place's game is found
+        Fixture f;
+        test::write_bytes(f.tmp / "exe/other.iso", foreign_image());
+        test::write_bytes(f.tmp / "cwd/game.iso", tiny_image());
+        Located l = find_game_data(std::nullopt, f.where);
+        EXPECT_EQ(l.data_dir, f.where.cache_dir);
+        EXPECT_EQ(l.skipped, std::vector<std::string>{(f.tmp / "exe/other.iso").string() +
+                                                      ": not the game's CD, skipped"});
+        EXPECT_TRUE(fs::exists(f.where.cache_dir / "J8MRCS.IND"));
+    }
+    {  // found alone: nothing is found, nothing is written, and the next start says the same
+        Fixture f;
+        test::write_bytes(f.tmp / "cwd/other.iso", foreign_image());
+        for (int start = 0; start < 2; ++start) {
+            Located l = find_game_data(std::nullopt, f.where);
+            EXPECT_FALSE(l.data_dir);
+            EXPECT_EQ(l.error, kDataNotFoundText);
+            EXPECT_EQ(l.skipped.size(), 1u);
+            EXPECT_FALSE(fs::exists(f.where.cache_dir));
+        }
+    }
+    {  // named: refused, in any letter case of the archive's name the game's image is taken
+        Fixture f;
+        test::write_bytes(f.tmp / "other.iso", foreign_image());
+        Located l = find_game_data(f.tmp / "other.iso", f.where);
+        EXPECT_FALSE(l.data_dir);
+        EXPECT_EQ(l.error, (f.tmp / "other.iso").string() + ": not the game's CD");
+        EXPECT_FALSE(fs::exists(f.where.cache_dir));
+        test::write_bytes(f.tmp / "lower.iso",
+                          demo::build_iso_image({{"j8mrcs.ind", {1}}, {"J8MENU.DAT", {'x'}}}, "L"));
+        EXPECT_EQ(f.found(f.tmp / "lower.iso"), f.where.cache_dir);
+    }
+    {  // a named image that is missing says why
+        Fixture f;
+        Located l = find_game_data(f.tmp / "gone.iso", f.where);
+        EXPECT_FALSE(l.data_dir);
+        EXPECT_EQ(l.error.rfind((f.tmp / "gone.iso").string() + ": ", 0), 0u) << l.error;
+    }
+}
+
+TEST(GameDataSearch, PlacesOfAnInstalledGame) {
+    TempDir tmp;
+    for (const char* d : {"home", "exe", "work"}) fs::create_directories(tmp / d);
+    const fs::path data = tmp / "home/.local/share/Brenmor/Z8 Avire";
+    struct Case {
+        const char* what;
+        std::optional<fs::path> cwd;
+        std::optional<std::string> xdg;
+        std::vector<fs::path> places;
+    };
+    const Case cases[] = {
+        {"current folder kept",
+         tmp / "work",
+         "/opt/share",
+         {tmp / "exe", tmp / "work", data, "/opt/share/z8avire", "/opt/share/games/z8avire"}},
+        {"home skipped",
+         tmp / "home",
+         "/opt/share",
+         {tmp / "exe", data, "/opt/share/z8avire", "/opt/share/games/z8avire"}},
+        {"home skipped, named another way",
+         tmp / "work/../home",
+         "/a",
+         {tmp / "exe", data, "/a/z8avire", "/a/games/z8avire"}},
+        {"root skipped",
+         fs::path("/"),
+         "/a",
+         {tmp / "exe", data, "/a/z8avire", "/a/games/z8avire"}},
+        {"XDG default",
+         std::nullopt,
+         std::nullopt,
+         {tmp / "exe", data, "/usr/local/share/z8avire", "/usr/local/share/games/z8avire",
+          "/usr/share/z8avire", "/usr/share/games/z8avire"}},
+        {"empty and relative entries ignored",
+         std::nullopt,
+         "rel::/b",
+         {tmp / "exe", data, "/b/z8avire", "/b/games/z8avire"}},
+    };
+    for (const auto& c : cases) {
+        SearchEnvironment env;
+        env.exe_dir = tmp / "exe";
+        env.cwd = c.cwd;
+        env.home = tmp / "home";
+        env.user_data_dir = data;
+        env.xdg_data_dirs = c.xdg;
+        EXPECT_EQ(search_places_for(env), c.places) << c.what;
+    }
+}
+
+TEST(GameDataSearch, FoundInTheUserDataFolderAndTheSystemDataFolders) {
+    TempDir tmp;
+    const fs::path data = tmp / "home/.local/share/Brenmor/Z8 Avire";
+    test::write_bytes(data / "My Game.iso", tiny_image());
+    write_file(tmp / "share/games/z8avire/J8MRCS.IND", "");
+    SearchEnvironment env;
+    env.cwd = fs::path("/");
+    env.home = tmp / "home";
+    env.xdg_data_dirs = (tmp / "share").string();
+    SearchPlaces where;
+    where.cache_dir = data / "disc";
+    {  // started from the root folder: the image in the user data folder
+        env.user_data_dir = data;
+        where.places = search_places_for(env);
+        EXPECT_EQ(find_game_data(std::nullopt, where).data_dir, where.cache_dir);
+    }
+    {  // a distribution's copy in the system's data folders
+        fs::remove_all(where.cache_dir);
+        env.user_data_dir = std::nullopt;
+        where.places = search_places_for(env);
+        EXPECT_EQ(find_game_data(std::nullopt, where).data_dir, tmp / "share/games/z8avire");
+    }
 }
 
 TEST(GameDataSearch, AFolderNamedLikeAnImageIsAFolder) {

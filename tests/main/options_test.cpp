@@ -21,6 +21,12 @@ TEST(CommandLine, RecognisedArguments) {
     EXPECT_EQ(o->script_path, "x.txt");
     EXPECT_EQ(o->screenshot_path, "shot.png");
     EXPECT_FALSE(o->fullscreen);
+    EXPECT_TRUE(o->scale_given);
+    EXPECT_FALSE(o->demo);
+    o = parse_command_line({"--demo", "--fullscreen"});
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->demo);
+    EXPECT_TRUE(o->fullscreen);
 }
 
 TEST(CommandLine, Defaults) {
@@ -30,6 +36,7 @@ TEST(CommandLine, Defaults) {
     EXPECT_FALSE(o->race_stage);
     EXPECT_FALSE(o->race_view_stage);
     EXPECT_EQ(o->scale, 1u);
+    EXPECT_FALSE(o->scale_given);  // the settings file's scale then counts
     EXPECT_EQ(o->fake_race_position, 0);
 }
 

@@ -1,0 +1,56 @@
+// The port's own settings, beside the game's save files: how the window is shown and how the
+// program behaves on the desktop. One small text file of "key = value" lines.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace z8 {
+
+// How the 640x480 layer is scaled into the window: nearest neighbour to the largest 4:3 box,
+// whole multiples only, or a whole-multiple prescale then linear filtering to the box.
+enum class ScalingMode { nearest, integer, sharp };
+
+struct PortSettings {
+    bool fullscreen = false;
+    uint32_t scale = 1;  // window size as a multiple of 640x480
+    ScalingMode scaling = ScalingMode::sharp;
+    bool pause_on_focus_loss = true;
+    // Lines of keys this version does not know, kept as they were so that a newer version's
+    // settings survive a save by an older one.
+    std::vector<std::string> other_lines;
+
+    bool operator==(const PortSettings&) const = default;
+};
+
+struct ParsedSettings {
+    PortSettings settings;
+    // One line for each line that was ignored: "line {n}: {why}".
+    std::vector<std::string> complaints;
+};
+
+// Reads the text of a settings file; defaults for whatever is missing or damaged.
+ParsedSettings parse_port_settings(std::string_view text);
+
+// The text of a settings file, every known key written out.
+std::string format_port_settings(const PortSettings& settings);
+
+// $XDG_CONFIG_HOME/z8avire/z8avire.ini, with $HOME/.config when XDG_CONFIG_HOME is unset,
+// empty or relative; nothing when neither gives an absolute folder.
+std::optional<std::filesystem::path> port_settings_path(const char* xdg_config_home,
+                                                        const char* home);
+
+// Reads the file; a missing file gives the defaults silently, every ignored line is reported
+// on stderr as "settings: {path}: line {n}: {why}".
+PortSettings load_port_settings(const std::filesystem::path& path);
+
+// Writes the file through a temporary beside it, creating the folder; the error text on
+// failure.
+std::optional<std::string> save_port_settings(const std::filesystem::path& path,
+                                              const PortSettings& settings);
+
+}  // namespace z8
