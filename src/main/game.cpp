@@ -223,6 +223,7 @@ int run(const std::vector<std::string>& args) {
         return kExitFailure;
     }
     if (!headless) {
+        set_scaling(settings.scaling);
         const std::vector<uint8_t> icon = draw_icon(kWindowIconSize);
         set_window_icon(icon, kWindowIconSize);
         set_fullscreen_observer([&settings, &settings_path](bool on) {

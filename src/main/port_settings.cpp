@@ -54,7 +54,7 @@ const Field kFields[] = {
      [](std::string_view v, PortSettings& s) {
          for (size_t i = 0; i < std::size(kScalingNames); ++i) {
              if (v == kScalingNames[i]) {
-                 s.scaling = static_cast<ScalingMode>(i);
+                 s.scaling = static_cast<Scaling>(i);
                  return true;
              }
          }

@@ -9,16 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sys.h"
+
 namespace z8 {
 
-// How the 640x480 layer is scaled into the window: nearest neighbour to the largest 4:3 box,
-// whole multiples only, or a whole-multiple prescale then linear filtering to the box.
-enum class ScalingMode { nearest, integer, sharp };
 
 struct PortSettings {
     bool fullscreen = false;
     uint32_t scale = 1;  // window size as a multiple of 640x480
-    ScalingMode scaling = ScalingMode::sharp;
+    Scaling scaling = Scaling::sharp;
     bool pause_on_focus_loss = true;
     // Lines of keys this version does not know, kept as they were so that a newer version's
     // settings survive a save by an older one.

@@ -78,9 +78,16 @@ void append_latin1(std::string& out, const char* utf8) {
 }
 
 void store_mouse(Platform& p, int mx, int my) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(p.window, &w, &h);
-    auto [x, y] = window_to_screen(mx, my, w, h);
+    // Mouse positions come in window units, the picture is placed in drawable pixels; they
+    // differ on a high-density display.
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(p.window, &ww, &wh);
+    SDL_GL_GetDrawableSize(p.window, &dw, &dh);
+    if (ww > 0 && wh > 0 && (ww != dw || wh != dh)) {
+        mx = static_cast<int>(static_cast<int64_t>(mx) * dw / ww);
+        my = static_cast<int>(static_cast<int64_t>(my) * dh / wh);
+    }
+    auto [x, y] = window_to_screen(mx, my, dw, dh, p.scaling);
     p.mouse_x = x;
     p.mouse_y = y;
 }
@@ -190,16 +197,12 @@ int vk_to_scancode(int vk) {
     return 0;
 }
 
-std::pair<int, int> window_to_screen(int mx, int my, int win_w, int win_h) {
-    Letterbox box = letterbox(win_w, win_h);
-    int x =
-        box.w == 0
-            ? 0
-            : static_cast<int>(static_cast<int64_t>(mx - (win_w - box.w) / 2) * kScreenW / box.w);
-    int y =
-        box.h == 0
-            ? 0
-            : static_cast<int>(static_cast<int64_t>(my - (win_h - box.h) / 2) * kScreenH / box.h);
+std::pair<int, int> window_to_screen(int mx, int my, int w, int h, Scaling mode) {
+    Letterbox box = screen_box(w, h, mode);
+    int x = box.w == 0 ? 0 : static_cast<int>(static_cast<int64_t>(mx - box.x) * kScreenW / box.w);
+    // The box's y counts from the bottom; the mouse's from the top.
+    const int top = h - box.y - box.h;
+    int y = box.h == 0 ? 0 : static_cast<int>(static_cast<int64_t>(my - top) * kScreenH / box.h);
     return {x, y};
 }
 

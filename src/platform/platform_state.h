@@ -62,6 +62,10 @@ struct Platform {
     SDL_Joystick* virtual_stick = nullptr;  // the tests' made-up stick, opened while attached
     unsigned screen_texture = 0;
     std::vector<uint32_t> rgba;  // 640 x 480 RGBA staging buffer
+    std::vector<uint32_t> scaled;  // rows of the staging buffer prescaled for upload
+    Scaling scaling = Scaling::nearest;
+    int texture_scale = 1;  // the prescale the layer's textures have now
+    bool texture_linear = false;
     OverlayState overlay;
     ScriptState script;
     std::optional<std::string> pending_glshot;
@@ -78,6 +82,10 @@ struct Platform {
 };
 
 Single<Platform>& platform_slot();
+
+// A larger prescale would cost tens of megabytes for a picture linear filtering already
+// shows sharply (4 fills a 4K screen).
+inline constexpr int kMaxPrescale = 4;
 
 // Milliseconds of a monotonic clock counted from the first call.
 uint32_t now_ms();

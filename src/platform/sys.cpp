@@ -81,13 +81,18 @@ void release(Platform& p) {
 
 constexpr ScreenRect kWholeScreen{0, 0, kScreenW, kScreenH};
 
-// Draws rectangles of a 640x480 texture at their places in the letterbox; the overlay's are
-// alpha-tested, so that its transparent colour leaves the picture below.
+bool linear_filter(Scaling mode) {
+    return mode == Scaling::sharp;
+}
+
+// Draws rectangles of the layer's texture at their places in the box. The overlay's
+// transparent colour leaves the picture below: alpha-tested when pixels stay whole, blended
+// (its transparent texels are all zero) when linear filtering mixes them at the edges.
 void draw_texture(Platform& p, unsigned texture, std::span<const ScreenRect> rects, bool overlay) {
     const GlTable& g = gl();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(p.window, &w, &h);
-    Letterbox box = letterbox(w, h);
+    Letterbox box = screen_box(w, h, p.scaling);
     g.glViewport(box.x, box.y, box.w, box.h);
     g.glDisable(GL_DEPTH_TEST);
     g.glDisable(GL_CULL_FACE);
@@ -100,7 +105,11 @@ void draw_texture(Platform& p, unsigned texture, std::span<const ScreenRect> rec
     g.glEnable(GL_TEXTURE_2D);
     g.glBindTexture(GL_TEXTURE_2D, texture);
     g.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    if (overlay) {
+    const bool blend = overlay && p.texture_linear;
+    if (blend) {
+        g.glEnable(GL_BLEND);
+        g.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else if (overlay) {
         g.glEnable(GL_ALPHA_TEST);
         g.glAlphaFunc(GL_GREATER, 0.5f);
     }
@@ -120,22 +129,58 @@ void draw_texture(Platform& p, unsigned texture, std::span<const ScreenRect> rec
         g.glVertex2f(static_cast<float>(r.x0), static_cast<float>(r.y1));
     }
     g.glEnd();
+    g.glDisable(GL_BLEND);
     g.glDisable(GL_ALPHA_TEST);
     g.glDisable(GL_TEXTURE_2D);
 }
 
-// Replaces rows [first, end) of a 640x480 texture from the staging buffer.
-void upload_rows(unsigned texture, std::span<const uint32_t> rgba, int first, int end) {
+// Replaces rows [first, end) of the layer's texture from the staging buffer, prescaled to the
+// texture's size.
+void upload_rows(Platform& p, unsigned texture, int first, int end) {
     const GlTable& g = gl();
+    const int k = p.texture_scale;
+    const uint32_t* pixels = p.rgba.data() + static_cast<size_t>(first) * kScreenW;
+    if (k > 1) {
+        const size_t count = static_cast<size_t>(end - first) * kScreenW;
+        p.scaled.resize(count * static_cast<size_t>(k) * k);
+        prescale_rows(std::span(pixels, count), k, p.scaled);
+        pixels = p.scaled.data();
+    }
     g.glBindTexture(GL_TEXTURE_2D, texture);
     g.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    g.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, kScreenW, end - first, GL_RGBA, GL_UNSIGNED_BYTE,
-                      rgba.data() + static_cast<size_t>(first) * kScreenW);
+    g.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first * k, kScreenW * k, (end - first) * k, GL_RGBA,
+                      GL_UNSIGNED_BYTE, pixels);
 }
 
 void draw_screen_texture(Platform& p) {
-    upload_rows(p.screen_texture, p.rgba, 0, kScreenH);
+    upload_rows(p, p.screen_texture, 0, kScreenH);
     draw_texture(p, p.screen_texture, std::span(&kWholeScreen, 1), false);
+}
+
+// Gives a texture of the layer the size and filtering of the prescale factor k.
+void shape_texture(unsigned texture, int k, bool linear) {
+    const GlTable& g = gl();
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    g.glBindTexture(GL_TEXTURE_2D, texture);
+    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    g.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kScreenW * k, kScreenH * k, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, nullptr);
+}
+
+// Reshapes both textures of the layer when the window's size or the scaling asks for another
+// prescale; the overlay is then uploaded whole again.
+void fit_textures(Platform& p) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(p.window, &w, &h);
+    const int k = prescale_factor(screen_box(w, h, p.scaling), p.scaling);
+    const bool linear = linear_filter(p.scaling);
+    if (k == p.texture_scale && linear == p.texture_linear) return;
+    shape_texture(p.screen_texture, k, linear);
+    shape_texture(p.overlay.texture, k, linear);
+    p.texture_scale = k;
+    p.texture_linear = linear;
+    p.overlay.uploaded = false;
 }
 
 unsigned new_screen_texture() {
@@ -143,12 +188,9 @@ unsigned new_screen_texture() {
     unsigned texture = 0;
     g.glGenTextures(1, &texture);
     g.glBindTexture(GL_TEXTURE_2D, texture);
-    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    g.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kScreenW, kScreenH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   nullptr);
+    shape_texture(texture, 1, false);
     return texture;
 }
 
@@ -250,6 +292,35 @@ Letterbox letterbox(int w, int h) {
     return b;
 }
 
+Letterbox screen_box(int w, int h, Scaling mode) {
+    if (mode == Scaling::integer) {
+        const int k = std::min(w / kScreenW, h / kScreenH);
+        if (k >= 1) return Letterbox{(w - k * kScreenW) / 2, (h - k * kScreenH) / 2, k * kScreenW,
+                                     k * kScreenH};
+    }
+    return letterbox(w, h);
+}
+
+int prescale_factor(const Letterbox& box, Scaling mode) {
+    if (mode != Scaling::sharp) return 1;
+    return std::clamp(box.w / kScreenW, 1, kMaxPrescale);
+}
+
+void prescale_rows(std::span<const uint32_t> rows, int k, std::span<uint32_t> out) {
+    const size_t width = static_cast<size_t>(kScreenW) * k;
+    const size_t count = std::min(rows.size() / kScreenW, out.size() / (width * k));
+    for (size_t r = 0; r < count; ++r) {
+        uint32_t* first = out.data() + r * width * k;
+        const uint32_t* src = rows.data() + r * kScreenW;
+        for (int x = 0; x < kScreenW; ++x) std::fill_n(first + static_cast<size_t>(x) * k, k, src[x]);
+        for (int copy = 1; copy < k; ++copy) std::copy_n(first, width, first + width * copy);
+    }
+}
+
+void set_scaling(Scaling mode) {
+    platform_slot().lock()->scaling = mode;
+}
+
 void convert_indexed(std::span<const uint8_t> pixels, std::span<const uint8_t> palette,
                      std::optional<uint8_t> transparent, std::span<uint32_t> rgba) {
     std::array<uint32_t, 256> table{};
@@ -258,7 +329,8 @@ void convert_indexed(std::span<const uint8_t> pixels, std::span<const uint8_t> p
                    static_cast<uint32_t>(palette[3 * i + 1]) << 8 |
                    static_cast<uint32_t>(palette[3 * i + 2]) << 16 | 0xff000000u;
     }
-    if (transparent) table[*transparent] &= 0x00ffffffu;
+    // All zero, so that linear filtering blends its neighbours towards nothing.
+    if (transparent) table[*transparent] = 0;
     // Byte order RGBA in memory on a little-endian machine.
     size_t n = std::min(pixels.size(), rgba.size());
     const uint8_t* src = pixels.data();
@@ -328,7 +400,7 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
     const int s = window_scale(scale, desktop.w, desktop.h);
     if (static_cast<unsigned>(s) < scale)
         std::fprintf(stderr, "window: scale %u does not fit the desktop; using %d\n", scale, s);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The GL table is loaded once per process and outlives the window, so the GL library must
     // stay loaded when SDL lets its window go: one reference to it is never given back.
@@ -403,6 +475,7 @@ bool present_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> pa
     g.glViewport(0, 0, w, h);
     g.glClearColor(0, 0, 0, 1);
     g.glClear(GL_COLOR_BUFFER_BIT);
+    fit_textures(*p);
     convert_indexed(pixels, palette, std::nullopt, p->rgba);
     draw_screen_texture(*p);
     p->frame_wanted = false;
@@ -418,6 +491,7 @@ bool window_wants_frame() {
 bool upload_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> palette) {
     auto p = platform_slot().lock();
     if (!p->window) return false;
+    fit_textures(*p);
     convert_indexed(pixels, palette, std::nullopt, p->rgba);
     draw_screen_texture(*p);
     return true;
@@ -442,13 +516,13 @@ bool set_3d_viewport(int x, int y, int w, int h) {
     if (!p->window) return false;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(p->window, &dw, &dh);
-    Letterbox box = letterbox(dw, dh);
+    Letterbox box = screen_box(dw, dh, p->scaling);
     // 64-bit products: a large drawable times a screen coordinate stays in range.
     auto scale = [](int64_t a, int64_t b, int64_t c) { return static_cast<int>(a * b / c); };
     int left = box.x + scale(x, box.w, kScreenW);
     int width = scale(w, box.w, kScreenW);
     int height = scale(h, box.h, kScreenH);
-    int bottom = (dh - box.h) / 2 + box.h - height - scale(y, box.h, kScreenH);
+    int bottom = box.y + box.h - height - scale(y, box.h, kScreenH);
     const GlTable& g = gl();
     g.glViewport(left, bottom, width, height);
     g.glScissor(left, bottom, width, height);
@@ -461,6 +535,7 @@ bool present_overlay(std::span<const uint8_t> pixels, std::span<const uint8_t> p
     auto p = platform_slot().lock();
     if (!p->window) return false;
     gl().glDisable(GL_SCISSOR_TEST);
+    fit_textures(*p);
     OverlayState& o = p->overlay;
     // The overlay changes a few rows a second (the clock, a message): only those are converted
     // and uploaded, and only the tiles that hold something are drawn.
@@ -471,7 +546,7 @@ bool present_overlay(std::span<const uint8_t> pixels, std::span<const uint8_t> p
         const size_t count = static_cast<size_t>(end - first) * kScreenW;
         convert_indexed(pixels.subspan(from, count), palette, transparent_index,
                         std::span(p->rgba).subspan(from, count));
-        upload_rows(o.texture, p->rgba, first, end);
+        upload_rows(*p, o.texture, first, end);
         std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), count,
                     o.pixels.begin() + static_cast<std::ptrdiff_t>(from));
         std::copy_n(palette.begin(), o.palette.size(), o.palette.begin());
@@ -482,7 +557,7 @@ bool present_overlay(std::span<const uint8_t> pixels, std::span<const uint8_t> p
     } else if (!whole) {
         // A picture or palette smaller than the screen's (no caller passes one): drawn whole.
         convert_indexed(pixels, palette, transparent_index, p->rgba);
-        upload_rows(o.texture, p->rgba, 0, kScreenH);
+        upload_rows(*p, o.texture, 0, kScreenH);
         o.uploaded = false;
         o.rects.assign(1, kWholeScreen);
     }
@@ -496,7 +571,7 @@ void finish_frame_locked(Platform& p) {
         p.pending_glshot.reset();
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(p.window, &w, &h);
-        Letterbox box = letterbox(w, h);
+        Letterbox box = screen_box(w, h, p.scaling);
         if (box.w > 0 && box.h > 0 && g_glshot_writer) {
             size_t row = static_cast<size_t>(box.w) * 3;
             std::vector<uint8_t> rgb(row * box.h);

@@ -91,6 +91,22 @@ struct Letterbox {
 };
 Letterbox letterbox(int w, int h);
 
+// How the 640x480 layer (menus, movies, the race's overlay) fills the window: nearest
+// neighbour to the largest 4:3 box, whole multiples only, or a whole-multiple prescale then
+// linear filtering to the largest 4:3 box, which keeps pixels even without blurring them.
+enum class Scaling { nearest, integer, sharp };
+void set_scaling(Scaling mode);
+
+// Where the layer is shown in a w x h drawable: the letterbox, or for `integer` the largest
+// whole multiple of 640x480 that fits (the letterbox when not even one does).
+Letterbox screen_box(int w, int h, Scaling mode);
+// How many times the layer's texture repeats each pixel across and down before it is
+// filtered into the box: the whole part of the box's scale for `sharp`, else 1.
+int prescale_factor(const Letterbox& box, Scaling mode);
+// Repeats every pixel of `rows` (640 wide) k times across and every row k times down;
+// `out` holds 640 * k * k pixels for each row.
+void prescale_rows(std::span<const uint32_t> rows, int k, std::span<uint32_t> out);
+
 // Keeps SDL initialised while held; the sound system starts its audio subsystem under it.
 struct SdlHandle {
     SdlHandle();
@@ -220,7 +236,7 @@ int vk_to_scancode(int vk);
 // Key code of InputSnapshot::key for an SDL key code.
 int32_t key_code_for(int32_t sdl_keycode);
 
-// Maps a window position to screen coordinates for a window of win_w x win_h.
-std::pair<int, int> window_to_screen(int mx, int my, int win_w, int win_h);
+// Maps a position in a drawable of w x h pixels to screen coordinates.
+std::pair<int, int> window_to_screen(int mx, int my, int w, int h, Scaling mode);
 
 }  // namespace z8

@@ -14,7 +14,7 @@ TEST(PortSettings, ReadsWhatItWrites) {
     PortSettings s;
     s.fullscreen = true;
     s.scale = 3;
-    s.scaling = ScalingMode::integer;
+    s.scaling = Scaling::integer;
     s.pause_on_focus_loss = false;
     s.other_lines = {"frame_rate = 60"};
     ParsedSettings back = parse_port_settings(format_port_settings(s));
@@ -41,7 +41,7 @@ TEST(PortSettings, DamagedLinesAreIgnoredOneComplaintEach) {
     ParsedSettings p = parse_port_settings(text);
     PortSettings want;
     want.fullscreen = true;
-    want.scaling = ScalingMode::nearest;
+    want.scaling = Scaling::nearest;
     want.other_lines = {"\x01\x02="};
     EXPECT_EQ(p.settings, want);
     const std::vector<std::string> complaints = {

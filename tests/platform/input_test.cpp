@@ -296,21 +296,62 @@ TEST_F(InputTest, MissingOrDamagedScriptIsReportedAndEmpty) {
 
 TEST(InputMapping, WindowPositionsToScreen) {
     struct Case {
-        int mx, my, w, h, x, y;
+        int mx, my, w, h;
+        Scaling mode;
+        int x, y;
     };
     const Case cases[] = {
-        {640, 480, 1280, 960, 320, 240},  // scale 2
-        {0, 0, 640, 480, 0, 0},
-        {100, 10, 1000, 480, -80, 10},    // over the left bar of a wide window
-        {999, 479, 1000, 480, 819, 479},  // over the right bar
-        {10, 200, 640, 960, 10, -40},     // over the top bar of a tall window
-        {5, 5, 0, 0, 0, 0},               // nothing shown
+        {640, 480, 1280, 960, Scaling::sharp, 320, 240},  // scale 2
+        {0, 0, 640, 480, Scaling::nearest, 0, 0},
+        {100, 10, 1000, 480, Scaling::sharp, -80, 10},    // over the left bar of a wide window
+        {999, 479, 1000, 480, Scaling::nearest, 819, 479},  // over the right bar
+        {10, 200, 640, 960, Scaling::nearest, 10, -40},   // over the top bar of a tall window
+        {5, 5, 0, 0, Scaling::sharp, 0, 0},               // nothing shown
+        // Whole multiples: 1920x1080 shows 1280x960 at (320, 60).
+        {320, 60, 1920, 1080, Scaling::integer, 0, 0},
+        {1599, 1019, 1920, 1080, Scaling::integer, 639, 479},
+        {240, 0, 1920, 1080, Scaling::sharp, 0, 0},  // the 1440x1080 box starts at 240
+        {1679, 1079, 1920, 1080, Scaling::sharp, 639, 479},
+        {0, 0, 1921, 483, Scaling::integer, -640, -2},  // odd margins: the extra row is above
     };
     for (const Case& c : cases) {
-        auto [x, y] = window_to_screen(c.mx, c.my, c.w, c.h);
+        auto [x, y] = window_to_screen(c.mx, c.my, c.w, c.h, c.mode);
         EXPECT_EQ(x, c.x) << c.mx << "," << c.my << " in " << c.w << "x" << c.h;
         EXPECT_EQ(y, c.y) << c.mx << "," << c.my << " in " << c.w << "x" << c.h;
     }
+}
+
+TEST(InputMapping, LayerBoxAndPrescale) {
+    struct Case {
+        int w, h;
+        Scaling mode;
+        Letterbox box;
+        int k;
+    };
+    const Case cases[] = {
+        {640, 480, Scaling::sharp, {0, 0, 640, 480}, 1},
+        {1920, 1080, Scaling::nearest, {240, 0, 1440, 1080}, 1},
+        {1920, 1080, Scaling::integer, {320, 60, 1280, 960}, 1},
+        {1920, 1080, Scaling::sharp, {240, 0, 1440, 1080}, 2},
+        {600, 400, Scaling::integer, {33, 0, 533, 400}, 1},  // too small for one: the letterbox
+        {3840, 2160, Scaling::sharp, {480, 0, 2880, 2160}, 4},
+        {7680, 4320, Scaling::sharp, {960, 0, 5760, 4320}, 4},  // the prescale stays bounded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " mode " << int(c.mode));
+        const Letterbox b = screen_box(c.w, c.h, c.mode);
+        EXPECT_EQ(std::tie(b.x, b.y, b.w, b.h), std::tie(c.box.x, c.box.y, c.box.w, c.box.h));
+        EXPECT_EQ(prescale_factor(b, c.mode), c.k);
+    }
+    // Two rows prescaled by 3: every pixel three wide and every row three times.
+    std::vector<uint32_t> rows(2 * kScreenW);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint32_t>(i);
+    std::vector<uint32_t> out(rows.size() * 9, 0xdeadbeef);
+    prescale_rows(rows, 3, out);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 3 * kScreenW; x += 7)
+            ASSERT_EQ(out[static_cast<size_t>(y) * 3 * kScreenW + x], rows[(y / 3) * kScreenW + x / 3])
+                << x << "," << y;
 }
 
 TEST(InputMapping, VirtualKeysAndKeyCodes) {

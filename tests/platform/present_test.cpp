@@ -250,6 +250,59 @@ TEST_F(Z8_PRESENT_SUITE, OverlayFollowsEveryChangeExactly) {
     expect_frame("rows cleared");
 }
 
+// At 1920x1080 the layer's pixels are 2.25 screen pixels wide. Columns of one-pixel stripes
+// show how each mode spends them: nearest in uneven runs of 2 and 3, whole multiples in runs of
+// 2 in a smaller box, sharp as evenly weighted stripes with at most a blended pixel at each edge.
+TEST_F(Z8_PRESENT_SUITE, ScalingModesAtFullHd) {
+    if (std::string(SDL_GetCurrentVideoDriver()) == "offscreen") GTEST_SKIP() << "cannot resize";
+    Picture stripes;
+    for (int y = 0; y < kScreenH; ++y)
+        for (int x = 0; x < kScreenW; ++x) stripes.pixels[y * kScreenW + x] = (x & 1) ? 1 : 0;
+    stripes.palette[0] = stripes.palette[1] = stripes.palette[2] = 0;
+    stripes.palette[3] = stripes.palette[4] = stripes.palette[5] = 255;
+    picture_ = stripes;
+    resize(1920, 1080);
+    struct Case {
+        Scaling mode;
+        int box_w;
+        double least, most;  // bounds of the stripes' weights in screen pixels
+        bool reached;          // both bounds are met by some stripe
+    };
+    for (Case c : {Case{Scaling::nearest, 1440, 2, 3, true}, Case{Scaling::integer, 1280, 2, 2, true},
+                   Case{Scaling::sharp, 1440, 2.2, 2.3, false}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode));
+        set_scaling(c.mode);
+        settle();
+        request_glshot();
+        ASSERT_TRUE(present_screen(stripes.pixels, stripes.palette));
+        ASSERT_EQ(capture_.w, c.box_w);
+        // Each white stripe's weight: the sum of its brightness between two pure black pixels.
+        std::vector<double> weights;
+        double sum = 0;
+        bool inside = false, black = false;
+        for (int x = 0; x < capture_.w; ++x) {
+            const int v = capture_.at(x, capture_.h / 2).r;
+            if (v == 0) {
+                if (inside && !black) weights.push_back(sum);
+                sum = 0;
+                inside = black = true;  // the first stripe may be cut by the box's edge
+            } else {
+                sum += v / 255.0;
+                black = false;
+            }
+        }
+        ASSERT_GT(weights.size(), 300u);
+        const auto [least, most] = std::minmax_element(weights.begin(), weights.end());
+        EXPECT_GE(*least, c.least - 0.01);
+        EXPECT_LE(*most, c.most + 0.01);
+        if (c.reached) {
+            EXPECT_LE(*least, c.least + 0.01);
+            EXPECT_GE(*most, c.most - 0.01);
+        }
+    }
+    set_scaling(Scaling::nearest);
+}
+
 TEST_F(Z8_PRESENT_SUITE, WindowFollowsScale) {
     platform_shutdown();  // the fixture's window
     struct Case {
