@@ -237,9 +237,22 @@ int run(const std::vector<std::string>& args) {
         set_focus_observer([](bool focused) { pause_sound(!focused); });
     }
     install_png_writers();
+    // Declared after the window so that a picture still being written is finished first.
+    std::optional<ScreenshotWriter> screenshots;
+    if (!headless) {
+        if (auto folder = user_data_dir()) {
+            screenshots.emplace(*folder / "screenshots");
+            set_screenshot_sink([&screenshots](std::vector<uint8_t> rgb, int w, int h) {
+                screenshots->write(std::move(rgb), w, h);
+            });
+        }
+    }
     set_save_dir(options.save_dir);
     if (auto error = hold_save_dir()) {
         show_error(*error);
+        set_screenshot_sink({});
+        set_fullscreen_observer({});
+        set_focus_observer({});
         platform_shutdown();
         return kExitFailure;
     }
@@ -273,6 +286,7 @@ int run(const std::vector<std::string>& args) {
     close_joysticks();
     set_fullscreen_observer({});
     set_focus_observer({});
+    set_screenshot_sink({});
     platform_shutdown();
     menu.reset();
     return exit_code;

@@ -110,6 +110,9 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
                 }
                 break;
             }
+            // F12 alone: with Ctrl it belongs to the race's view keys.
+            if (sym == SDLK_F12 && !e.key.repeat && !(e.key.keysym.mod & KMOD_CTRL))
+                p.screenshot_wanted = true;
             s.key = key_code_for(sym);
             if (sym == SDLK_BACKSPACE) ++s.backspaces;
             break;

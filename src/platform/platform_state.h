@@ -69,6 +69,7 @@ struct Platform {
     OverlayState overlay;
     ScriptState script;
     std::optional<std::string> pending_glshot;
+    bool screenshot_wanted = false;  // F12 went down
     // Set by window events after which the shown picture may be gone or misplaced (exposed,
     // resized, restored) and by 3D frames; cleared by present_screen.
     bool frame_wanted = true;

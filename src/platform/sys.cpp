@@ -50,6 +50,7 @@ struct KeptForTheProcess {
 };
 
 RgbImageWriter g_glshot_writer;
+ScreenshotSink g_screenshot_sink;
 FrameObserver g_frame_observer;
 
 void set_attribute(SDL_GLattr attr, int value, const char* name) {
@@ -485,7 +486,7 @@ bool present_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> pa
 
 bool window_wants_frame() {
     auto p = platform_slot().lock();
-    return p->window && (p->frame_wanted || p->pending_glshot);
+    return p->window && (p->frame_wanted || p->pending_glshot || p->screenshot_wanted);
 }
 
 bool upload_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> palette) {
@@ -585,6 +586,22 @@ void finish_frame_locked(Platform& p) {
             g_glshot_writer(path, flipped, box.w, box.h);
         }
     }
+    if (p.screenshot_wanted) {
+        p.screenshot_wanted = false;
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(p.window, &w, &h);
+        if (w > 0 && h > 0 && g_screenshot_sink) {
+            // Only the read-back happens in the frame; the sink compresses elsewhere.
+            const size_t row = static_cast<size_t>(w) * 3;
+            std::vector<uint8_t> rgb(row * h), flipped(row * h);
+            const GlTable& g = gl();
+            g.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            g.glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+            for (int r = 0; r < h; ++r)
+                std::memcpy(&flipped[r * row], &rgb[(h - 1 - r) * row], row);
+            g_screenshot_sink(std::move(flipped), w, h);
+        }
+    }
     SDL_GL_SwapWindow(p.window);
     if (g_frame_observer) g_frame_observer();
 }
@@ -598,6 +615,10 @@ void finish_frame() {
 
 void set_glshot_writer(RgbImageWriter writer) {
     g_glshot_writer = std::move(writer);
+}
+
+void set_screenshot_sink(ScreenshotSink sink) {
+    g_screenshot_sink = std::move(sink);
 }
 
 void set_frame_observer(FrameObserver observer) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace z8 {
 
@@ -77,6 +78,11 @@ bool upload_screen(std::span<const uint8_t> pixels, std::span<const uint8_t> pal
 
 // Writes a pending glshot, then swaps.
 void finish_frame();
+
+// Receives the window as shown (3D and overlay, the bars included), RGB rows from the top,
+// for the frame after the player pressed F12.
+using ScreenshotSink = std::function<void(std::vector<uint8_t> rgb, int width, int height)>;
+void set_screenshot_sink(ScreenshotSink sink);
 
 // Called after every buffer swap; tests use it to see how steadily the window is shown.
 using FrameObserver = std::function<void()>;

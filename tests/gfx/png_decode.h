@@ -12,8 +12,9 @@
 
 namespace z8 {
 
-// Decodes with Python's zlib and struct; writes "w h colour_type" and the raw bytes (palette
-// first, then the unfiltered rows) for the test to compare.
+// Decodes with Python's zlib and struct, undoing the five row filters; writes
+// "w h colour_type" and the raw bytes (palette first, then the unfiltered rows) for the test to
+// compare.
 inline std::vector<uint8_t> decode_with_python(const std::filesystem::path& png,
                                                const std::filesystem::path& out,
                                                std::string& header) {
@@ -32,11 +33,27 @@ while at < len(d):
     at += 12 + n
 raw = zlib.decompress(idat)
 bpp = {3: 1, 2: 3, 6: 4}[ct]
-rows = b''
+stride = w * bpp
+rows, prev = bytearray(), bytearray(stride)
 for y in range(h):
-    row = raw[y * (w * bpp + 1):(y + 1) * (w * bpp + 1)]
-    assert row[0] == 0
-    rows += row[1:]
+    f = raw[y * (stride + 1)]
+    row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = row[i - bpp] if i >= bpp else 0
+        b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
+        if f == 0: p = 0
+        elif f == 1: p = a
+        elif f == 2: p = b
+        elif f == 3: p = (a + b) // 2
+        elif f == 4:
+            q = a + b - c
+            pa, pb, pc = abs(q - a), abs(q - b), abs(q - c)
+            p = a if pa <= pb and pa <= pc else b if pb <= pc else c
+        else: raise ValueError('filter %d' % f)
+        row[i] = (row[i] + p) & 255
+    rows += row
+    prev = row
+rows = bytes(rows)
 open(sys.argv[2], 'wb').write(plte + rows)
 print(w, h, ct, len(plte))
 )";

@@ -137,6 +137,67 @@ TEST(Png, IconWithAlphaDecodesExactly) {
     EXPECT_TRUE(draw_icon(0).empty());
 }
 
+// Screenshots are deflated with a filter chosen for each row: every kind of picture decodes
+// exactly, and a smooth one (as a race's sky and road are) packs small.
+TEST(Png, DeflatedPicturesDecodeExactlyAndPackSmall) {
+    test::TempDir dir;
+    const int w = 320, h = 200;
+    struct Case {
+        int bytes_per_pixel, colour_type;
+    };
+    for (Case c : {Case{1, 3}, Case{3, 2}, Case{4, 6}}) {
+        SCOPED_TRACE(c.bytes_per_pixel);
+        // Gradients (Sub, Up, Average, Paeth all win somewhere) and a band of noise.
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * c.bytes_per_pixel);
+        uint32_t noise = 12345;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < c.bytes_per_pixel; ++k) {
+                    noise = noise * 1103515245u + 12345u;
+                    pixels[(static_cast<size_t>(y) * w + x) * c.bytes_per_pixel + k] =
+                        static_cast<uint8_t>(y > 150 ? noise >> 24 : x * (k + 1) + y * (2 - k % 3));
+                }
+        std::vector<uint8_t> palette(768);
+        for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>(i * 7);
+        const std::string path = (dir / "deflated.png").string();
+        ASSERT_FALSE(write_png(path, pixels, w, h, c.bytes_per_pixel, palette,
+                               PngPacking::deflated));
+        std::string header;
+        auto decoded = decode_with_python(path, dir / "raw.bin", header);
+        EXPECT_EQ(header, "320 200 " + std::to_string(c.colour_type) + " " +
+                              (c.bytes_per_pixel == 1 ? "768" : "0") + "\n");
+        if (c.bytes_per_pixel == 1) decoded.erase(decoded.begin(), decoded.begin() + 768);
+        EXPECT_EQ(decoded, pixels);
+        EXPECT_LT(test::read_text(path).size(), pixels.size() / 2);
+    }
+}
+
+TEST(Png, ScreenshotNamesAndTheWriter) {
+    std::tm when{};
+    when.tm_year = 126, when.tm_mon = 11, when.tm_mday = 14;
+    when.tm_hour = 9, when.tm_min = 5, when.tm_sec = 7;
+    EXPECT_EQ(screenshot_name(when, 1), "z8avire-20261214-090507.png");
+    EXPECT_EQ(screenshot_name(when, 3), "z8avire-20261214-090507-3.png");
+
+    // Two pictures at once: both kept, in a folder made for them.
+    test::TempDir dir;
+    std::vector<uint8_t> rgb(64 * 48 * 3, 200);
+    {
+        ScreenshotWriter writer(dir / "shots" / "new");
+        writer.write(rgb, 64, 48);
+        writer.write(rgb, 64, 48);
+    }
+    std::vector<std::filesystem::path> written;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "shots" / "new"))
+        written.push_back(e.path());
+    ASSERT_EQ(written.size(), 2u);
+    for (const auto& path : written) {
+        std::string header;
+        EXPECT_EQ(decode_with_python(path, dir / "raw.bin", header), rgb);
+        EXPECT_EQ(header, "64 48 2 0\n");
+    }
+}
+
 TEST(Png, ChecksumsAndFailures) {
     const std::string check = "123456789";
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(check.data()), check.size());

@@ -11,6 +11,7 @@
 #include "demo/demo.h"
 #include "demo/iso_writer.h"
 #include "demo/raw_image.h"
+#include "gfx/png_decode.h"
 #include "main/options.h"
 #include "platform/sys.h"
 #include "res/folder_lock.h"
@@ -347,6 +348,37 @@ TEST(Program, DirectRaceRepeatCountAndStage) {
     EXPECT_EQ(r.out.rfind("race: finished 0, ", 0), 0u) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     EXPECT_NE(test::read_text(home / "saves/INFIO.INI").find("ETAPPE=2\r\n"), std::string::npos);
+}
+
+// F12 during a race: one deflated PNG of the whole window in the user data folder's
+// screenshots, its path said on stderr.
+TEST(Program, F12InARaceWritesOneScreenshot) {
+    test::TempDir home;
+    demo::write_demo_folder(home / "demo");
+    test::write_file(home / "f12.txt",
+                     "wait 8000\nkey f12\nwait 1500\nkey escape\nwait 9000\nkey escape\n");
+    Result r = run_game(home, "--data demo --race 1 --save saves --script f12.txt",
+                        "J8_RACE_REPEAT=1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    const fs::path folder = home / "data/Brenmor/Z8 Avire/screenshots";
+    std::vector<fs::path> shots;
+    if (fs::is_directory(folder))
+        for (const auto& e : fs::directory_iterator(folder)) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u) << r.err;
+    EXPECT_NE(r.err.find("screenshot: " + shots[0].string() + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(shots[0].filename().string().rfind("z8avire-", 0), 0u);
+    EXPECT_LT(fs::file_size(shots[0]), 400u * 1024);
+    std::string header;
+    const std::vector<uint8_t> rgb = decode_with_python(shots[0], home / "raw.bin", header);
+    EXPECT_EQ(header, "640 480 2 0\n");
+    // A race, not a black window: many colours.
+    std::vector<bool> seen(1 << 15);
+    size_t colours = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const size_t c = (rgb[i] >> 3) << 10 | (rgb[i + 1] >> 3) << 5 | rgb[i + 2] >> 3;
+        if (!seen[c]) seen[c] = true, ++colours;
+    }
+    EXPECT_GT(colours, 50u);
 }
 
 }  // namespace
