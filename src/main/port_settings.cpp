@@ -5,6 +5,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "platform/paths.h"
 #include "xvga/fileio.h"
 
 namespace z8 {
@@ -138,15 +139,9 @@ std::string format_port_settings(const PortSettings& settings) {
 }
 
 std::optional<fs::path> port_settings_path(const char* xdg_config_home, const char* home) {
-    fs::path base;
-    if (xdg_config_home && fs::path(xdg_config_home).is_absolute()) {
-        base = xdg_config_home;
-    } else if (home && fs::path(home).is_absolute()) {
-        base = fs::path(home) / ".config";
-    } else {
-        return std::nullopt;
-    }
-    return base / "z8avire" / "z8avire.ini";
+    auto base = xdg_folder(xdg_config_home, home, ".config");
+    if (!base) return std::nullopt;
+    return *base / "z8avire" / "z8avire.ini";
 }
 
 PortSettings load_port_settings(const fs::path& path) {

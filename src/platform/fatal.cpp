@@ -9,6 +9,8 @@
 #include <exception>
 #include <string>
 
+#include "platform/log.h"
+
 namespace z8 {
 namespace {
 
@@ -38,6 +40,7 @@ void show_box(const std::string& text) {
     std::fprintf(stderr, "z8avire: fatal error at %s: %.*s\n", where.c_str(),
                  static_cast<int>(message.size()), message.data());
     std::string text = "Z8 Avire stopped with an error:\n\n" + where + ": " + std::string(message);
+    if (auto log = log_path()) text += "\n\nWhat happened before is in " + log->string() + ".";
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     show_box(text);

@@ -21,4 +21,12 @@ std::optional<std::filesystem::path> executable_dir() {
     return result;
 }
 
+std::optional<std::filesystem::path> xdg_folder(const char* value, const char* home,
+                                                std::string_view fallback) {
+    namespace fs = std::filesystem;
+    if (value && fs::path(value).is_absolute()) return fs::path(value);
+    if (home && fs::path(home).is_absolute()) return fs::path(home) / fallback;
+    return std::nullopt;
+}
+
 }  // namespace z8

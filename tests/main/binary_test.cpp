@@ -57,6 +57,26 @@ TEST(Program, UsageErrorsExitWithTwo) {
     }
 }
 
+// Every run's stderr is also in $XDG_STATE_HOME/z8avire/z8avire.log; the two runs before are
+// kept beside it, older ones dropped.
+TEST(Program, TheLastThreeRunsAreLogged) {
+    test::TempDir home;
+    std::vector<std::string> errs;
+    for (const char* args : {"--one", "--two", "--three", "--four"}) {
+        Result r = run_game(home, args, "XDG_STATE_HOME='" + (home / "state").string() + "'");
+        EXPECT_EQ(r.code, 2);
+        errs.push_back(r.err);
+    }
+    const fs::path logs = home / "state/z8avire";
+    EXPECT_EQ(test::read_text(logs / "z8avire.log"), errs[3]);
+    EXPECT_EQ(test::read_text(logs / "z8avire.log.1"), errs[2]);
+    EXPECT_EQ(test::read_text(logs / "z8avire.log.2"), errs[1]);
+    EXPECT_FALSE(fs::exists(logs / "z8avire.log.3"));
+    // Without XDG_STATE_HOME the log goes under the home folder.
+    run_game(home, "--five");
+    EXPECT_TRUE(fs::exists(home / ".local/state/z8avire/z8avire.log"));
+}
+
 TEST(Program, NoGameDataExitsWithOne) {
     test::TempDir home;
     Result r = run_game(home, "");

@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "platform/fatal.h"
+#include "platform/log.h"
 #include "platform/single.h"
+#include "support/temp_dir.h"
 
 namespace z8 {
 namespace {
@@ -38,6 +40,24 @@ TEST(FatalReport, NoBoxInTestsEvenWithADisplay) {
             fatal("with the display kept");
         },
         testing::ExitedWithCode(kFatalExitCode), "with the display kept");
+}
+
+// With a log, the report names it, and the log holds what stderr showed up to the end.
+TEST(FatalReport, NamesTheLogThatHoldsTheReport) {
+    test::TempDir dir;
+    EXPECT_EXIT(
+        {
+            without_display();
+            install_fatal_error_report();
+            if (!start_log(dir / "state")) std::exit(3);
+            std::fprintf(stderr, "race: set up\n");
+            fatal("road: chunk out of range");
+        },
+        testing::ExitedWithCode(kFatalExitCode),
+        "road: chunk out of range\n\nWhat happened before is in .*/state/z8avire\\.log\\.");
+    const std::string log = test::read_text(dir / "state/z8avire.log");
+    EXPECT_EQ(log.find("race: set up\n"), 0u) << log;
+    EXPECT_NE(log.find("Z8 Avire stopped with an error:"), std::string::npos) << log;
 }
 
 TEST(FatalReport, OtherThread) {
