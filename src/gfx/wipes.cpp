@@ -1,17 +1,16 @@
 // Screen transitions from a work page onto page 0, presented step by step.
 #include "gfx/wipes.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "gfx/screen.h"
+#include "platform/clock.h"
 
 namespace z8 {
 namespace {
 
-constexpr auto kStepPause = std::chrono::milliseconds(25);
+constexpr uint32_t kStepPauseMs = 25;
 constexpr int kDissolvePasses = 4;
 constexpr int kSlideStep = 8;
 
@@ -25,7 +24,7 @@ constexpr int kDissolveRows[kDissolvePasses][4] = {
 };
 
 void pause() {
-    std::this_thread::sleep_for(kStepPause);
+    game_clock().sleep_ms(kStepPauseMs);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "menu/menu_util.h"
 #include "menu/mod.h"
 #include "menu/txttool.h"
+#include "platform/clock.h"
 #include "platform/fatal.h"
 #include "res/archive.h"
 #include "xvga/font.h"
@@ -74,7 +75,7 @@ void draw_edit_box(Menu& menu, int i) {
         set_font_colours(font, bg, fg);
     }
     draw_text(0, c.x + 1, c.y, text);
-    if (focused && (menu_now_ms() / 500) % 2 == 0)
+    if (focused && (game_clock().now_ms() / 500) % 2 == 0)
         fill_rect_nearest(0, fg, c.x + 1 + width, c.y + 2, 1, def.height - 4);
     select_font(previous);
 }
@@ -219,7 +220,7 @@ void open_form(Menu& menu, std::span<const Control> controls) {
     }
     if (focus_is(menu, is_edit)) set_text_input(true);
     redraw_controls(menu, true);
-    f.last_anim_ms = menu_now_ms();
+    f.last_anim_ms = game_clock().now_ms();
 }
 
 void draw_button(Menu& menu, int index, int state) {
@@ -331,7 +332,7 @@ int32_t handle_form_event(Menu& menu, const InputSnapshot& event) {
     // Focus animation.
     if (focus_is(menu, is_push)) {
         ButtonDef& b = menu.data.button(f.controls[static_cast<size_t>(f.focus)].id);
-        const uint32_t now = menu_now_ms();
+        const uint32_t now = game_clock().now_ms();
         if (b.focus_anim >= 0 && now - f.last_anim_ms > kFocusStepMs) {
             f.last_anim_ms = now;
             const Control& c = f.controls[static_cast<size_t>(f.focus)];

@@ -7,6 +7,7 @@
 #include "gfx/screen.h"
 #include "menu/menu_util.h"
 #include "menu/mod.h"
+#include "platform/clock.h"
 #include "xvga/sound.h"
 
 namespace z8 {
@@ -68,7 +69,7 @@ void play_help(Menu& menu, std::span<const HelpEntry> list) {
         show_control(menu, entry.control);
         menu_present();
         while (channel >= 0 && is_sound_playing(channel)) {
-            menu_sleep(10);
+            game_clock().sleep_ms(10);
             if (poll(menu) || stop_key_held(menu)) {
                 stopped = true;
                 break;

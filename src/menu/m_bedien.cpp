@@ -11,6 +11,7 @@
 #include "menu/menu_util.h"
 #include "menu/slot.h"
 #include "menu/txttool.h"
+#include "platform/clock.h"
 #include "xvga/fileio.h"
 #include "xvga/font.h"
 
@@ -133,7 +134,7 @@ struct ControlsScreen {
 
     void animate_panel(bool opening) {
         for (int k = 0; k < kPanelFrames; ++k) {
-            const uint32_t start = menu_now_ms();
+            const uint32_t start = game_clock().now_ms();
             panel_frame(opening ? k : kPanelFrames - 1 - k);
             wait_frame(menu, start);
         }
@@ -234,7 +235,7 @@ struct ControlsScreen {
         draw_device();
         // The two buttons slide in.
         for (int t = 0; t < 8; ++t) {
-            const uint32_t start = menu_now_ms();
+            const uint32_t start = game_clock().now_ms();
             draw_frame(menu, 0, 42, t < 7 ? t + 1 : 7, 0, 331);
             draw_frame(menu, 0, 43, t, 0, 382);
             menu_present();

@@ -18,6 +18,7 @@
 #include "menu/score.h"
 #include "menu/slot.h"
 #include "menu/txttool.h"
+#include "platform/clock.h"
 #include "res/archive.h"
 #include "xvga/fileio.h"
 #include "xvga/font.h"
@@ -74,7 +75,7 @@ int cascade_frame(int item, int step) {
 
 void draw_cascade(Menu& menu) {
     for (int t = 0; t < kCascadeSteps; ++t) {
-        const uint32_t start = menu_now_ms();
+        const uint32_t start = game_clock().now_ms();
         for (int i = 0; i < 6; ++i)
             draw_sprite(0, main_menu_image(menu, kCascadeAnims[i], cascade_frame(i, t)), 0,
                         kCascadeY[i], 2);

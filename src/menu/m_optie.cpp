@@ -10,6 +10,7 @@
 #include "menu/help.h"
 #include "menu/menu_util.h"
 #include "menu/slot.h"
+#include "platform/clock.h"
 #include "xvga/fileio.h"
 #include "xvga/sound.h"
 
@@ -169,7 +170,7 @@ struct OptionsScreen {
         draw_volume_panel();
         draw_option_panel();
         for (int t = 0; t < 8; ++t) {
-            const uint32_t start = menu_now_ms();
+            const uint32_t start = game_clock().now_ms();
             draw_frame(0, 63, t < 7 ? t + 1 : 7, 0, 331);
             draw_frame(0, 64, t, 0, 382);
             menu_present();

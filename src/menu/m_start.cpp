@@ -12,6 +12,7 @@
 #include "menu/score.h"
 #include "menu/slot.h"
 #include "menu/txttool.h"
+#include "platform/clock.h"
 #include "xvga/font.h"
 #include "xvga/sound.h"
 
@@ -125,7 +126,7 @@ void show_logo(Menu& menu) {
     while (voice >= 0 && is_sound_playing(voice)) {
         if (poll(menu) || menu_key_held(kVkSpace) || menu_key_held(kVkEscape)) break;
         menu_present();
-        menu_sleep(10);
+        game_clock().sleep_ms(10);
     }
     if (voice >= 0) stop_sound(voice);
     fade_to_black();

@@ -1,5 +1,5 @@
-// Small services of the menus: the one clock they read (a seam tests can step), held-key
-// questions (a seam too), polling and presenting.
+// Small services of the menus: held-key questions (a seam tests can replace), polling and
+// presenting.
 #pragma once
 
 #include <cstdint>
@@ -7,19 +7,6 @@
 #include "platform/sys.h"
 
 namespace z8 {
-
-// The menus' clock: milliseconds since start, and a sleep that advances it. By default the
-// program's one clock (game_clock), so a stepped clock steps the menus too.
-struct MenuClock {
-    uint32_t (*now_ms)() = nullptr;
-    void (*sleep_ms)(uint32_t ms) = nullptr;
-};
-// The default: game_clock's time and sleep.
-MenuClock default_menu_clock();
-// Replaces the clock; returns the one it replaced.
-MenuClock set_menu_clock(MenuClock clock);
-uint32_t menu_now_ms();
-void menu_sleep(uint32_t ms);
 
 // Whether a key (Windows virtual-key code) is held; key_held of the platform unless replaced.
 using KeyHeldQuery = bool (*)(int vk);

@@ -9,6 +9,7 @@
 #include "menu/menu_util.h"
 #include "menu/score.h"
 #include "menu/slot.h"
+#include "platform/clock.h"
 #include "platform/fatal.h"
 #include "res/archive.h"
 #include "res/pcx.h"
@@ -134,9 +135,9 @@ void wait_released(Menu& menu) {
 }
 
 void wait_frame(Menu& menu, uint32_t start_ms) {
-    while (menu_now_ms() - start_ms <= 32) {
+    while (game_clock().now_ms() - start_ms <= 32) {
         poll(menu);
-        menu_sleep(1);
+        game_clock().sleep_ms(1);
     }
 }
 

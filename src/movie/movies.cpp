@@ -3,12 +3,11 @@
 #include "movie/movies.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "gfx/screen.h"
+#include "platform/clock.h"
 #include "platform/sys.h"
 #include "res/archive.h"
 #include "res/smacker.h"
@@ -41,13 +40,11 @@ int play_movie(const std::filesystem::path& folder, std::string_view name) {
     if (auto audio = decode_audio(*movie); audio && !audio->samples.empty())
         voice = play_pcm(audio->samples, audio->channels, audio->rate, 0);
 
-    // A monotonic clock, so that a change of the system time cannot stall or rush the movie.
-    const auto t0 = std::chrono::steady_clock::now();
-    auto elapsed_ms = [&] {
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - t0)
-                                         .count());
-    };
+    // The program's monotonic clock: a change of the system time cannot stall or rush the
+    // movie, and a stepped clock plays it as fast as it can be drawn.
+    Clock& clock = game_clock();
+    const uint32_t t0 = clock.now_ms();
+    auto elapsed_ms = [&] { return static_cast<uint64_t>(clock.now_ms() - t0); };
     int result = kMovieEnded;
     for (int32_t f = 0; f < movie->frame_count && result == kMovieEnded; ++f) {
         if (!decode_next_frame(*movie)) break;
@@ -63,7 +60,7 @@ int play_movie(const std::filesystem::path& folder, std::string_view name) {
                 break;
             }
             if (elapsed_ms() >= deadline) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            clock.sleep_ms(2);
         }
     }
     if (voice >= 0) stop_sound(voice);

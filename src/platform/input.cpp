@@ -168,11 +168,6 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
 
 }  // namespace
 
-uint32_t now_ms() {
-    using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
-}
 
 int32_t key_code_for(int32_t sdl_keycode) {
     switch (sdl_keycode) {
@@ -255,7 +250,7 @@ bool key_held(int vk) {
     SDL_PumpEvents();
     int scancode = vk_to_scancode(vk);
     if (scancode == 0) return false;
-    uint32_t now = now_ms();
+    uint32_t now = script_now_ms();
     if (scancode == script.key_scancode && now < script.key_release) return true;
     for (const ScriptHold& h : script.holds)
         if (h.scancode == scancode && now < h.end) return true;

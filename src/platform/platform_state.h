@@ -84,12 +84,15 @@ struct Platform {
 
 Single<Platform>& platform_slot();
 
+// Milliseconds of the system's monotonic clock, for the test script's waits and held keys. Not
+// the program's clock: voices play in real time, so a script that waits for one must too, even
+// when a test steps the program's clock.
+uint32_t script_now_ms();
+
 // A larger prescale would cost tens of megabytes for a picture linear filtering already
 // shows sharply (4 fills a 4K screen).
 inline constexpr int kMaxPrescale = 4;
 
-// Milliseconds of a monotonic clock counted from the first call.
-uint32_t now_ms();
 
 // One script step; collects the paths of "shot" lines.
 void run_script_step(Platform& p, std::vector<std::string>& shots);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -197,10 +198,16 @@ void load_script(const std::string& path) {
     p->script = read_script(path);
 }
 
+uint32_t script_now_ms() {
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
 void run_script_step(Platform& p, std::vector<std::string>& shots) {
     ScriptState& sc = p.script;
     while (sc.next < sc.lines.size()) {
-        uint32_t now = now_ms();
+        uint32_t now = script_now_ms();
         if (now < sc.next_time) break;
         std::string_view line = sc.lines[sc.next++];
         size_t space = line.find(' ');

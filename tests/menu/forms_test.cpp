@@ -11,20 +11,22 @@
 #include "menu/help.h"
 #include "menu/menu_util.h"
 #include "menu/mod.h"
+#include "platform/clock.h"
 #include "res/archive.h"
 
 namespace z8 {
 namespace {
 
-uint32_t g_now = 1000;
 std::set<int> g_held;
 
-uint32_t fake_now() {
-    return g_now;
-}
-void fake_sleep(uint32_t ms) {
-    g_now += ms;
-}
+// The menus' time stands still unless a test moves it or a menu sleeps.
+struct StillClock : Clock {
+    uint32_t now = 1000;
+    uint32_t now_ms() override { return now; }
+    int64_t wall_seconds() override { return 1000000; }
+    void sleep_ms(uint32_t ms) override { now += ms; }
+};
+StillClock g_clock;
 bool fake_held(int vk) {
     return g_held.count(vk) > 0;
 }
@@ -76,7 +78,7 @@ uint8_t pixel(int page, int x, int y) {
 class Forms : public ::testing::Test {
   protected:
     void SetUp() override {
-        old_clock_ = set_menu_clock({fake_now, fake_sleep});
+        set_clock(&g_clock);
         old_keys_ = set_key_held_query(fake_held);
         g_held.clear();
         set_sprite_set(block_sprites(340));
@@ -84,14 +86,13 @@ class Forms : public ::testing::Test {
         menu_ = Menu::create();
     }
     void TearDown() override {
-        set_menu_clock(old_clock_);
+        set_clock(nullptr);
         set_key_held_query(old_keys_);
         set_sprite_set(nullptr);
     }
     int32_t handle(const InputSnapshot& s) { return handle_form_event(*menu_, s); }
 
     std::unique_ptr<Menu> menu_;
-    MenuClock old_clock_;
     KeyHeldQuery old_keys_ = nullptr;
 };
 
@@ -276,14 +277,14 @@ TEST_F(Forms, NameBoxReplacesTheDefaultAndTakesTwentyThreeAllowedCharacters) {
 TEST_F(Forms, FocusAnimationStepsOncePerPollAfterSixtyFiveMilliseconds) {
     open_form(*menu_, kFormMm);
     const ButtonDef& start = menu_->data.button(kFormMm[2].id);
-    const uint32_t opened = g_now;
+    const uint32_t opened = g_clock.now;
     struct Case {
         uint32_t at;
         int frame;
     } cases[] = {{opened + 65, 0},  {opened + 66, 1},   {opened + 66, 1},  {opened + 100, 1},
                  {opened + 132, 2}, {opened + 1000, 3}, {opened + 1000, 3}};
     for (const Case& c : cases) {
-        g_now = c.at;
+        g_clock.now = c.at;
         handle(key(0));
         EXPECT_EQ(start.frame, c.frame) << c.at;
     }
@@ -291,13 +292,13 @@ TEST_F(Forms, FocusAnimationStepsOncePerPollAfterSixtyFiveMilliseconds) {
     EXPECT_EQ(pixel(0, 10, 130), 143);
     // Nine frames, then back to the first.
     for (int i = 0; i < 6; ++i) {
-        g_now += 70;
+        g_clock.now += 70;
         handle(key(0));
     }
     EXPECT_EQ(start.frame, 0);
     // Buttons without a focus animation never step.
     set_focus(*menu_, 0);
-    g_now += 500;
+    g_clock.now += 500;
     handle(key(0));
     EXPECT_EQ(menu_->data.button(kFormMm[0].id).frame, 0);
 }
