@@ -15,6 +15,7 @@
 #include "gfx/screen.h"
 #include "platform/fatal.h"
 #include "platform/sys.h"
+#include "res/readfile.h"
 
 namespace z8 {
 namespace {
@@ -191,25 +192,7 @@ std::optional<std::string> write_png(const std::string& path, std::span<const ui
                                      std::span<const uint8_t> palette, PngPacking packing) {
     std::vector<uint8_t> file =
         encode_png(pixels, width, height, bytes_per_pixel, palette, packing);
-    static std::atomic<unsigned> counter{0};
-    const std::string temp =
-        path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wbx");
-    if (!f) return std::string(std::strerror(errno));
-    size_t written = std::fwrite(file.data(), 1, file.size(), f);
-    int write_error = written == file.size() ? 0 : errno;
-    if (write_error == 0 && std::fflush(f) != 0) write_error = errno;
-#ifndef _WIN32
-    if (write_error == 0 && ::fsync(::fileno(f)) != 0) write_error = errno;
-#endif
-    if (std::fclose(f) != 0 && write_error == 0) write_error = errno;
-    if (written != file.size() && write_error == 0) write_error = EIO;
-    if (write_error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) write_error = errno;
-    if (write_error != 0) {
-        std::remove(temp.c_str());
-        return std::string(std::strerror(write_error));
-    }
-    return std::nullopt;
+    return write_replacing(path, file);
 }
 
 std::optional<std::string> write_screen_png(const std::string& path) {

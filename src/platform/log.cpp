@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
+
+#include "res/readfile.h"
 
 namespace z8 {
 namespace {
@@ -23,20 +26,13 @@ struct Tee {
 Tee g_tee;
 std::optional<fs::path> g_log_path;
 
-void write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a full disk or a closed console costs the copy, not the game
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
 
 ssize_t tee_write(void* cookie, const char* data, size_t size) {
     const Tee& tee = *static_cast<const Tee*>(cookie);
-    write_all(tee.console, data, size);
-    write_all(tee.file, data, size);
+    // A full disk or a closed console costs the copy, not the game.
+    const std::span bytes(reinterpret_cast<const uint8_t*>(data), size);
+    write_all(tee.console, bytes);
+    write_all(tee.file, bytes);
     return static_cast<ssize_t>(size);
 }
 

@@ -57,7 +57,6 @@ constexpr uint64_t kMegabyte = uint64_t{1} << 20;
 constexpr std::string_view kTempPrefix = ".z8-unpack-";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr uint64_t kMaxNoteBytes = 1u << 20;
-std::atomic<unsigned> g_temp_counter{0};
 
 std::string errno_text(int err) {
     return std::error_code(err, std::generic_category()).message();
@@ -65,13 +64,6 @@ std::string errno_text(int err) {
 
 constexpr const char* kEndOfFile = "unexpected end of file";
 
-int process_id() {
-#ifdef _WIN32
-    return _getpid();
-#else
-    return static_cast<int>(::getpid());
-#endif
-}
 
 // The file being unpacked, a temporary of its own in the cache folder, written through the
 // system's calls so that pieces of many sectors go out in one call without being copied together
@@ -84,9 +76,7 @@ class OutFile {
         constexpr int kAttempts = 100;
         int err = EEXIST;
         for (int i = 0; i < kAttempts && err == EEXIST; ++i) {
-            fs::path path =
-                dir / (std::string(kTempPrefix) + std::to_string(process_id()) + "-" +
-                       std::to_string(g_temp_counter.fetch_add(1)) + std::string(kTempSuffix));
+            fs::path path = dir / temporary_name(kTempPrefix, kTempSuffix);
             errno = 0;
 #ifdef _WIN32
             if (std::FILE* f = _wfopen(path.c_str(), L"wbx")) return OutFile(f, std::move(path));

@@ -1,7 +1,9 @@
-// Whole-file reads that neither block on a FIFO nor follow a device or a growing file without end.
+// Whole-file reads that neither block on a FIFO nor follow a device or a growing file without end,
+// and atomic replacement.
 #include "res/readfile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -15,6 +17,12 @@
 
 namespace z8 {
 namespace {
+
+std::atomic<unsigned> g_temp_counter{0};
+
+std::string errno_text(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
 
 std::string too_large(uint64_t max_bytes) {
     return "larger than " + std::to_string(max_bytes) + " bytes";
@@ -79,6 +87,51 @@ std::variant<std::vector<uint8_t>, std::string> read_regular_file(const std::fil
     bytes.resize(got);
     return bytes;
 #endif
+}
+
+bool write_all(int fd, std::span<const uint8_t> bytes, WriteFn write_fn) {
+    if (!write_fn) write_fn = ::write;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write_fn(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string temporary_name(std::string_view prefix, std::string_view suffix) {
+    return std::string(prefix) + std::to_string(::getpid()) + "-" +
+           std::to_string(g_temp_counter.fetch_add(1)) + std::string(suffix);
+}
+
+std::optional<std::string> write_replacing(const std::filesystem::path& path,
+                                           std::span<const uint8_t> bytes,
+                                           BeforeRename before_rename) {
+    std::filesystem::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::filesystem::path temp = dir / temporary_name(path.filename().string() + ".", ".part");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno_text(errno);
+    int error = 0;
+    if (!write_all(fd, bytes)) error = errno ? errno : EIO;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && before_rename && !before_rename(temp)) error = ECANCELED;
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return errno_text(error);
+    }
+    // The rename is durable only once the folder entry itself is on disk; a failure here does not
+    // undo the replacement, so it is ignored.
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return std::nullopt;
 }
 
 }  // namespace z8

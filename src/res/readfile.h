@@ -1,9 +1,15 @@
-// Reading a whole file into memory: game data from the CD and the few small files the game keeps.
+// Whole files: reading one into memory (game data from the CD and the few small files the game
+// keeps), and replacing one atomically.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -17,5 +23,26 @@ inline constexpr uint64_t kMaxDataFileBytes = uint64_t{900} << 20;
 // waiting for a writer), or "larger than {max_bytes} bytes".
 std::variant<std::vector<uint8_t>, std::string> read_regular_file(
     const std::filesystem::path& path, uint64_t max_bytes = kMaxDataFileBytes);
+
+// Writes every byte through `write_fn` (null: ::write; tests pass a fake), going on after short
+// writes and interruptions. False on an error, and when a write makes no progress (which would
+// otherwise repeat for ever).
+using WriteFn = ssize_t (*)(int fd, const void* data, size_t size);
+bool write_all(int fd, std::span<const uint8_t> bytes, WriteFn write_fn = nullptr);
+
+// "{prefix}{process id}-{n}{suffix}", n counting up across the process: a temporary's name that
+// no other writer, in this process or another, shares.
+std::string temporary_name(std::string_view prefix, std::string_view suffix);
+
+// Replaces the file at `path` with exactly `bytes`: written into a new temporary beside it
+// ("{name}.{process id}-{n}.part"), flushed to disk, renamed over the file, and the folder
+// synced, so that a crash or a full disk leaves either the old file or the new one. On failure
+// the temporary is removed and the system's error text returned. `before_rename` (a test seam)
+// runs with the flushed temporary; returning false abandons the replacement there, as a crash
+// would.
+using BeforeRename = bool (*)(const std::filesystem::path& temporary);
+std::optional<std::string> write_replacing(const std::filesystem::path& path,
+                                           std::span<const uint8_t> bytes,
+                                           BeforeRename before_rename = nullptr);
 
 }  // namespace z8

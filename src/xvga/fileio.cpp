@@ -35,7 +35,6 @@ SaveDir& save_dir_slot() {
 }
 
 std::atomic<BeforeReplaceHook> g_before_replace{nullptr};
-std::atomic<unsigned> g_temp_counter{0};
 
 // Reads up to buffer.size() bytes; the number read, or nothing on an error.
 std::optional<size_t> read_up_to(int fd, uint8_t* buffer, size_t size) {
@@ -71,12 +70,6 @@ class Fd {
     int fd_;
 };
 
-// The rename is durable only once the folder entry itself is on disk; a failure here does not
-// undo the save, so it is ignored.
-void sync_folder(const std::filesystem::path& dir) {
-    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) ::fsync(fd.get());
-}
 
 // Removes what interrupted saves left in the folder; errors only leave a file behind.
 void remove_stale_temporaries(const std::filesystem::path& dir) {
@@ -98,17 +91,6 @@ bool all_digits(std::string_view s) {
 
 }  // namespace
 
-bool write_all(int fd, std::span<const uint8_t> bytes, WriteFn write_fn) {
-    if (!write_fn) write_fn = ::write;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write_fn(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 bool is_stale_temporary(std::string_view file_name) {
     constexpr std::string_view kSuffix = ".part";
@@ -201,26 +183,7 @@ std::optional<std::vector<uint8_t>> read_whole_file_at(const std::filesystem::pa
 }
 
 bool write_file_at(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    std::filesystem::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    // Unique per process and call, so two writers never share a temporary.
-    std::filesystem::path temp =
-        dir / (path.filename().string() + "." + std::to_string(::getpid()) + "-" +
-               std::to_string(g_temp_counter.fetch_add(1)) + ".part");
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return false;
-    bool ok = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    if (ok) {
-        if (auto hook = g_before_replace.load()) ok = hook(temp);
-    }
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    sync_folder(dir);
-    return true;
+    return !write_replacing(path, bytes, g_before_replace.load());
 }
 
 bool write_file(std::string_view name, std::span<const uint8_t> bytes) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "res/readfile.h"
+
 namespace z8 {
 
 // Sets the save folder once at start-up: the `--save` folder unchanged, else the per-user data
@@ -65,15 +67,9 @@ inline constexpr size_t kMaxWholeFileBytes = 16u << 20;
 std::optional<std::vector<uint8_t>> read_whole_file_at(const std::filesystem::path& path);
 bool write_file_at(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
-// Writes every byte through `write_fn` (null: ::write; tests pass a fake), going on after short
-// writes and interruptions. False on an error, and when a write makes no progress (which would
-// otherwise repeat for ever).
-using WriteFn = ssize_t (*)(int fd, const void* data, size_t size);
-bool write_all(int fd, std::span<const uint8_t> bytes, WriteFn write_fn = nullptr);
-
 // Test seam: runs after the temporary file has been written and flushed, just before it
 // replaces the target. Returning false abandons the save at that point (as a crash would).
-using BeforeReplaceHook = bool (*)(const std::filesystem::path& temporary);
+using BeforeReplaceHook = BeforeRename;
 void set_before_replace_hook(BeforeReplaceHook hook);
 
 }  // namespace z8
