@@ -213,7 +213,9 @@ int alias_textures(const fs::path& folder, const std::vector<std::vector<uint8_t
 // pass the race's texture budget at the fifth. None of them costs the game gigabytes (before,
 // each of the first two took some 5 GB).
 TEST_F(DirectRace, TexturesThatClaimGigabytesAreRefusedOrLoadedOnce) {
-    constexpr long kPeakLimitMb = 1024;
+    // The intact disc's race peaks near 270 MB (480 MB under the sanitizers), four textures of
+    // 4096 x 4096 within the budget add some 300 MB; the discs took 5 GB before.
+    constexpr long kPeakLimitMb = 1536;
     std::vector<uint8_t> runs;  // 266306 runs of 63: just enough for 4096 x 4096
     for (int k = 0; k < 266306; ++k) runs.insert(runs.end(), {0xFF, 7});
     struct Case {
