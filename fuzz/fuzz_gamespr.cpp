@@ -33,8 +33,8 @@ constexpr int32_t kCounters[] = {0, 3, 4, 5, 15, 250, 1000};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const size_t index_size = std::min<size_t>(data[0] | size_t{data[1]} << 8, size - 2);
-    auto sprites = z8::parse_sprite_archive(z8::Bytes(data + 2, index_size),
-                                            z8::Bytes(data + 2 + index_size, size - 2 - index_size));
+    auto sprites = z8::parse_sprite_archive(
+        z8::Bytes(data + 2, index_size), z8::Bytes(data + 2 + index_size, size - 2 - index_size));
     if (!sprites) return 0;
     z8::RaceContext& c = race();
     const auto saved = c.sprites;

@@ -4,8 +4,8 @@
 // as in the game, and the race runs a few ticks.
 #include <cstdlib>
 
-#include "race_fixture.h"
 #include "race/statobj.h"
+#include "race_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto records = z8::read_omp(z8::Bytes(data, size));

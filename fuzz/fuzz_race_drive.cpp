@@ -1,18 +1,19 @@
 // Fuzzes a race over a fuzzed road with fuzzed car models: the input is a 4-byte length, that
-// many bytes of road file (stage 1's etappe1.trk, on a disc with a dozen civilians) and a .d3d model that every car model and the
-// player's car use. The race is set up headless on the demo disc and the autopilot drives it for
-// a few hundred ticks with the opponents, police and traffic, the camera switched through its
-// views. Input the game stops on by design (a side under 4 codes, a model its reader refuses or
-// whose triangles point outside it, more geometry than the pools hold) is left out.
+// many bytes of road file (stage 1's etappe1.trk, on a disc with a dozen civilians) and a .d3d
+// model that every car model and the player's car use. The race is set up headless on the demo disc
+// and the autopilot drives it for a few hundred ticks with the opponents, police and traffic, the
+// camera switched through its views. Input the game stops on by design (a side under 4 codes, a
+// model its reader refuses or whose triangles point outside it, more geometry than the pools hold)
+// is left out.
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 
+#include "demo/race_data.h"
 #include "race/object3d.h"
 #include "race/opponent.h"
 #include "race/weg.h"
-#include "demo/race_data.h"
 #include "race_fixture.h"
 
 namespace {
@@ -94,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     z8::RaceInfo info = z8::race_info_defaults();
     info.stage = 0;
     // A view of the archive that lives no longer than the race.
-    const auto ctx = z8::fuzz::headless_race(info, 11, "fast",
-                                             std::shared_ptr<const z8::RcsArchive>(&a, [](auto*) {}));
+    const auto ctx = z8::fuzz::headless_race(
+        info, 11, "fast", std::shared_ptr<const z8::RcsArchive>(&a, [](auto*) {}));
     if (!ctx) return 0;
     for (int k = 0; k < kTicks && ctx->status.state != z8::RaceState::Ended; ++k) {
         z8::RaceKeys keys;

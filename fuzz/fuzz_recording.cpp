@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!z8::same_input(b.ticks[i], r.ticks[i])) std::abort();
 
     z8::RaceInfo info = z8::recorded_race_info(r);
-    const auto ctx = z8::fuzz::headless_race(info, r.seed,
-                                             r.autopilot.empty() ? nullptr : r.autopilot.c_str());
+    const auto ctx =
+        z8::fuzz::headless_race(info, r.seed, r.autopilot.empty() ? nullptr : r.autopilot.c_str());
     if (!ctx) return 0;
     // As replay_race does: a recording without seconds had its ticks 33 ms apart.
     std::vector<z8::TickInput> ticks = r.ticks;

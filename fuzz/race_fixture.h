@@ -25,8 +25,7 @@ namespace z8::fuzz {
 class DemoFolder {
   public:
     DemoFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("z8fuzz-" + std::to_string(::getpid()))) {
+        : path_(std::filesystem::temp_directory_path() / ("z8fuzz-" + std::to_string(::getpid()))) {
         demo::write_demo_folder(path_);
     }
     ~DemoFolder() {
@@ -65,7 +64,8 @@ inline std::unique_ptr<RaceContext> headless_race(RaceInfo& info, uint32_t seed,
                                                   std::shared_ptr<const RcsArchive> archive = {}) {
     race_clock() = SteppedClock{0, 1000000};
     if (!archive) {
-        static const std::shared_ptr<const RcsArchive> demo = open_rcs_archive(demo_folder(), "RCS");
+        static const std::shared_ptr<const RcsArchive> demo =
+            open_rcs_archive(demo_folder(), "RCS");
         archive = demo;
     }
     auto ctx = std::make_unique<RaceContext>(demo_folder(), std::move(archive));

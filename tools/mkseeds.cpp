@@ -248,7 +248,8 @@ void add_race_drives(Corpus& c) {
     int added = 0;
     for (size_t n : {size_t{95}, size_t{140}}) {
         const Bytes road = z8::demo::write_road(
-            {slices.begin(), slices.begin() + static_cast<std::ptrdiff_t>(std::min(n, slices.size()))});
+            {slices.begin(),
+             slices.begin() + static_cast<std::ptrdiff_t>(std::min(n, slices.size()))});
         for (size_t m = 0; m < cars.size() && m < 4; m += 3) {
             const Bytes model = z8::demo::write_d3d(cars[m].second);
             Bytes input(4);

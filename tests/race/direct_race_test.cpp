@@ -163,7 +163,6 @@ TEST_F(DirectRace, AVirtualJoystickDrivesInBothMethodsAndMayBePulledOut) {
     }
 }
 
-
 // A PCX of w x h pixels (RLE, one plane) with `data` as its pixel data and a grey palette.
 std::vector<uint8_t> pcx_file(uint16_t w, uint16_t h, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> f(128, 0);
@@ -237,8 +236,8 @@ TEST_F(DirectRace, TexturesThatClaimGigabytesAreRefusedOrLoadedOnce) {
         SCOPED_TRACE(c.what);
         demo::write_demo_folder(home_ / "demo");
         ASSERT_EQ(alias_textures(home_ / "demo", c.pictures), 73);
-        const Result r = run_race(
-            home_, "--script '" + (home_ / "script.txt").string() + "' --race 1", "");
+        const Result r =
+            run_race(home_, "--script '" + (home_ / "script.txt").string() + "' --race 1", "");
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         if (c.code == 0) {
