@@ -238,6 +238,48 @@ void add_race_files(Corpus& c) {
     }
 }
 
+// A race over a road and car model: the 4-byte length of the road, the road, then the model. The
+// demo's first stage cut to a little more than a race needs (91 chunks), with car models.
+void add_race_drives(Corpus& c) {
+    const auto kinds = z8::demo::scenery_assets();
+    const auto stages = z8::demo::stage_data(kinds);
+    const auto cars = z8::demo::car_models();
+    const auto& slices = stages.front().slices;
+    int added = 0;
+    for (size_t n : {size_t{95}, size_t{140}}) {
+        const Bytes road = z8::demo::write_road(
+            {slices.begin(),
+             slices.begin() + static_cast<std::ptrdiff_t>(std::min(n, slices.size()))});
+        for (size_t m = 0; m < cars.size() && m < 4; m += 3) {
+            const Bytes model = z8::demo::write_d3d(cars[m].second);
+            Bytes input(4);
+            for (int k = 0; k < 4; ++k) input[k] = static_cast<uint8_t>(road.size() >> (8 * k));
+            input.insert(input.end(), road.begin(), road.end());
+            input.insert(input.end(), model.begin(), model.end());
+            if (input.size() > 65536) continue;
+            c.add("fuzz_race_drive", "road" + std::to_string(n) + "-" + cars[m].first, input);
+            ++added;
+        }
+    }
+    if (added == 0) throw std::runtime_error("no race drive seed fits 64 KiB");
+}
+
+// GAMESPR as the sprite fuzzers take archives: the demo disc's dashboard sprites, every one cut
+// to its top-left corner (the whole disc's are 2 MB), so the HUD finds each picture it draws.
+void add_gamespr(Corpus& c) {
+    std::vector<z8::demo::DemoSprite> sprites = z8::demo::dashboard_sprites();
+    for (z8::demo::DemoSprite& s : sprites) {
+        const uint16_t w = std::min<uint16_t>(s.width, 16), h = std::min<uint16_t>(s.height, 8);
+        Bytes corner;
+        for (uint16_t y = 0; y < h; ++y)
+            for (uint16_t x = 0; x < w; ++x) corner.push_back(s.pixels[size_t{y} * s.width + x]);
+        s.width = w;
+        s.height = h;
+        s.pixels = std::move(corner);
+    }
+    c.add("fuzz_gamespr", "gamespr", archive_input(z8::demo::write_sprite_archive(sprites)));
+}
+
 // Race recordings: a short race with every flag, and one steered by a wheel.
 void add_recordings(Corpus& c) {
     c.add("fuzz_recording", "keys",
@@ -266,6 +308,8 @@ int main(int argc, char** argv) {
         add_race_ini(corpus);
         add_race_files(corpus);
         add_recordings(corpus);
+        add_race_drives(corpus);
+        add_gamespr(corpus);
         std::printf("%d seeds written to %s\n", corpus.count(), argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkseeds: %s\n", e.what());

@@ -34,7 +34,7 @@ declare -A max_len=(
   [fuzz_archive]=65536 [fuzz_discimage]=262144 [fuzz_ini]=4096 [fuzz_pcx]=65536
   [fuzz_saves]=8192 [fuzz_smacker]=65536 [fuzz_wav]=65536
   [fuzz_road]=65536 [fuzz_d3d]=16384 [fuzz_omp]=4096 [fuzz_race_ini]=4096
-  [fuzz_recording]=8192
+  [fuzz_recording]=8192 [fuzz_race_drive]=65536 [fuzz_gamespr]=65536
 )
 for fuzzer in build-fuzz/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue

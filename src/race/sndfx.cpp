@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "race/race.h"
+#include "race/saturate.h"
 #include "xvga/sound.h"
 
 namespace z8 {
@@ -26,8 +27,13 @@ EngineEntry idle_entry(int32_t k) {
     return k < 35 ? EngineEntry{5500, -100 - 42 * k} : EngineEntry{5500, -5000};
 }
 
+// A distance that is not a number (cars on a road of huge coordinates) is out of hearing.
+bool heard(float d) {
+    return d < kHearing;
+}
+
 void play_knock(RaceContext& ctx, const char* name, float d, int32_t extra) {
-    if (!ctx.settings.effects_on || d >= kHearing) return;
+    if (!ctx.settings.effects_on || !heard(d)) return;
     const int32_t i = std::clamp(static_cast<int32_t>(d), 0, kHearing - 1);
     play_sound(name, 0, true, clamp_volume(distance_volume(i) - extra - ctx.settings.fx_att), true);
 }
@@ -101,7 +107,8 @@ void pylon_sound(RaceContext& ctx, float d) {
 }
 
 void collision_sound(RaceContext& ctx, float d, float speed) {
-    play_knock(ctx, "bump2.wav", d, static_cast<int32_t>(25 * speed));
+    // Past +-20000 the volume is at its limit whatever the distance and attenuation.
+    play_knock(ctx, "bump2.wav", d, std::clamp(sat_i32(25.0 * speed), -20000, 20000));
 }
 
 void edge_sound(RaceContext& ctx, float d) {
@@ -116,7 +123,7 @@ void car_sound(RaceContext& ctx, int32_t ci) {
     for (CarSoundSlot& slot : s.slots)
         if (slot.object == car.object && slot.object >= 0) held = &slot;
     const float d = distance_to_player(ctx, car.x, car.y, car.z);
-    if (d >= kHearing) {
+    if (!heard(d)) {
         if (held && fx) {
             stop_sound(held->voice);
             *held = CarSoundSlot{};

@@ -1,6 +1,7 @@
 // Textures from PCX pictures through their own palettes; colour 255 is a hole (alpha 0).
 #include "race/texture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/fatal.h"
@@ -44,11 +45,30 @@ int32_t TextureSet::find(std::string_view name) const {
 int32_t TextureSet::load(const RcsArchive& archive, std::string_view name) {
     if (int32_t known = find(name); known >= 0) return known;
     if (size() >= limit) fatal("no more free textures (" + std::string(name) + ")");
+    const std::optional<Bytes> file = archive.get(name);
+    // Index entries may all point at one file: it is decoded and uploaded once.
+    if (file) {
+        for (size_t i = 0; i < files_.size(); ++i) {
+            if (files_[i].data() != file->data() || files_[i].size() != file->size()) continue;
+            Texture t = textures_[i];
+            t.name = std::string(name);
+            t.alias = true;
+            textures_.push_back(std::move(t));
+            files_.push_back(*file);
+            return size() - 1;
+        }
+    }
     std::optional<PcxImage> image;
-    if (auto file = archive.get(name)) image = decode_pcx(*file);
+    if (file) image = decode_pcx(*file);
     if (!image || image->width == 0 || image->height == 0) {
         fatal("cannot load texture " + std::string(name));
     }
+    const uint64_t pixels = uint64_t{image->width} * image->height;
+    if (pixels > budget_pixels - std::min(pixels_, budget_pixels)) {
+        fatal("textures exceed " + std::to_string(budget_pixels * 4 >> 20) + " MB (" +
+              std::string(name) + ")");
+    }
+    pixels_ += pixels;
     const RgbaPicture picture = pcx_to_rgba(*image);
 
     const GlTable& g = gl();
@@ -69,6 +89,7 @@ int32_t TextureSet::load(const RcsArchive& archive, std::string_view name) {
                    static_cast<GLsizei>(picture.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                    picture.rgba.data());
     textures_.push_back(std::move(t));
+    files_.push_back(*file);
     return size() - 1;
 }
 
@@ -86,11 +107,14 @@ void TextureSet::release_all() {
     if (!textures_.empty()) {
         const GlTable& g = gl();
         for (const Texture& t : textures_) {
+            if (t.alias) continue;
             const GLuint id = t.gl_name;
             g.glDeleteTextures(1, &id);
         }
     }
     textures_.clear();
+    files_.clear();
+    pixels_ = 0;
 }
 
 }  // namespace z8

@@ -14,6 +14,7 @@ constexpr uint8_t kManufacturer = 10;
 constexpr uint8_t kRunLengthEncoded = 1;
 constexpr uint8_t kPaletteMarker = 12;
 constexpr uint8_t kRunFlag = 0xC0;
+constexpr uint64_t kLongestRun = 63;
 
 }  // namespace
 
@@ -29,13 +30,19 @@ std::optional<PcxImage> decode_pcx(Bytes file) {
     const uint64_t width = static_cast<uint64_t>(xmax - xmin) + 1;
     const uint64_t height = static_cast<uint64_t>(ymax - ymin) + 1;
     if (width * height > kPcxMaxPixels) return std::nullopt;
+    // A header may claim far more pixels than its data can hold (897 bytes claiming 4096 x 4096):
+    // such a picture is refused before it is allocated. A run byte and its value give at most 63
+    // pixels (a run byte alone at the data end gives as many zeros); plain data one pixel a byte.
+    const bool encoded = file[2] == kRunLengthEncoded;
+    const uint64_t data_bytes = file.size() - kMinFileBytes;
+    const uint64_t fillable = encoded ? (data_bytes + 1) / 2 * kLongestRun : data_bytes;
+    if (width * height > fillable) return std::nullopt;
 
     PcxImage image;
     image.width = static_cast<uint32_t>(width);
     image.height = static_cast<uint32_t>(height);
     image.pixels.resize(static_cast<size_t>(width * height));
 
-    const bool encoded = file[2] == kRunLengthEncoded;
     const size_t data_end = file.size() - kPaletteTrailerBytes;
     size_t pos = kHeaderBytes;
     std::vector<uint8_t> line(bytes_per_line);

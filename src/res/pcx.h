@@ -21,8 +21,9 @@ struct PcxImage {
     std::array<uint8_t, 768> palette{};  // 256 x R, G, B; all zeros without a palette marker
 };
 
-// Decodes a PCX file; nothing when it is not the supported kind or larger than kPcxMaxPixels.
-// Missing pixel data reads as 0.
+// Decodes a PCX file; nothing when it is not the supported kind, larger than kPcxMaxPixels, or
+// larger than its pixel data could fill (63 pixels per run-length byte pair, one per plain byte).
+// Pixel data that ends early within that bound reads as 0.
 std::optional<PcxImage> decode_pcx(Bytes file);
 
 }  // namespace z8

@@ -1,11 +1,18 @@
 // The direct race as a user starts it: z8avire --race on the demo disc, offscreen.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "demo/demo.h"
 #include "race/replay.h"
@@ -14,10 +21,26 @@
 namespace z8 {
 namespace {
 
+namespace fs = std::filesystem;
+
 struct Result {
     int code = -1;
     std::string out, err, infio;
+    long peak_mb = 0;  // the game's peak resident memory
 };
+
+// Runs `cmd` through the shell; its exit status and peak resident memory (with its children).
+std::pair<int, long> run_measured(const std::string& cmd) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {-1, 0};
+    return {status, usage.ru_maxrss / 1024};
+}
 
 Result run_race(const test::TempDir& home, const std::string& args, const std::string& env) {
     const auto out = home / "stdout.txt", err = home / "stderr.txt";
@@ -27,9 +50,10 @@ Result run_race(const test::TempDir& home, const std::string& args, const std::s
         " '" Z8AVIRE_PATH "' --data '" + (home / "demo").string() + "' --save '" +
         (home / "save").string() + "' " + args + " >'" + out.string() + "' 2>'" + err.string() +
         "'";
-    const int status = std::system(cmd.c_str());
+    const auto [status, peak_mb] = run_measured(cmd);
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.peak_mb = peak_mb;
     r.out = test::read_text(out);
     r.err = test::read_text(err);
     r.infio = test::read_text(home / "save" / "INFIO.INI");
@@ -139,6 +163,89 @@ TEST_F(DirectRace, AVirtualJoystickDrivesInBothMethodsAndMayBePulledOut) {
     }
 }
 
+// A PCX of w x h pixels (RLE, one plane) with `data` as its pixel data and a grey palette.
+std::vector<uint8_t> pcx_file(uint16_t w, uint16_t h, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> f(128, 0);
+    auto put_u16 = [&](size_t at, int v) {
+        f[at] = static_cast<uint8_t>(v);
+        f[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8, f[65] = 1;
+    put_u16(8, w - 1);  // xmax, ymax; xmin and ymin are 0
+    put_u16(10, h - 1);
+    put_u16(66, w);  // bytes per line
+    f.insert(f.end(), data.begin(), data.end());
+    f.push_back(12);
+    for (int i = 0; i < 768; ++i) f.push_back(static_cast<uint8_t>(i / 3));
+    return f;
+}
+
+// Appends `pictures` to the race archive of the disc in `folder` and points every texture name
+// (each .pcx but the dashboard's surscrn.pcx) at them in turn. Returns the names pointed.
+int alias_textures(const fs::path& folder, const std::vector<std::vector<uint8_t>>& pictures) {
+    std::vector<uint8_t> index = test::read_bytes(folder / "RCS.IND");
+    std::vector<uint8_t> data = test::read_bytes(folder / "RCS.IMG");
+    std::vector<uint32_t> offsets;
+    for (const auto& p : pictures) {
+        offsets.push_back(static_cast<uint32_t>(data.size()));
+        data.insert(data.end(), p.begin(), p.end());
+    }
+    const size_t count = index[0] | size_t{index[1]} << 8;
+    int pointed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* entry = &index[2 + 24 * i];
+        const char* stored = reinterpret_cast<const char*>(entry);
+        std::string name(stored, strnlen(stored, 15));
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!name.ends_with(".pcx") || name == "surscrn.pcx") continue;
+        const uint32_t at = offsets[static_cast<size_t>(pointed++) % offsets.size()];
+        for (int k = 0; k < 4; ++k) entry[20 + k] = static_cast<uint8_t>(at >> (8 * k));
+    }
+    test::write_bytes(folder / "RCS.IND", index);
+    test::write_bytes(folder / "RCS.IMG", data);
+    return pointed;
+}
+
+// Texture names of the race archive pointed at pictures whose headers claim 4096 x 4096: an
+// 897-byte one that has no data to fill it is refused at the first texture; one that can fill
+// it, under every name, is decoded and uploaded once and the race runs; eight different ones
+// pass the race's texture budget at the fifth. None of them costs the game gigabytes (before,
+// each of the first two took some 5 GB).
+TEST_F(DirectRace, TexturesThatClaimGigabytesAreRefusedOrLoadedOnce) {
+    // The intact disc's race peaks near 270 MB (480 MB under the sanitizers), four textures of
+    // 4096 x 4096 within the budget add some 300 MB; the discs took 5 GB before.
+    constexpr long kPeakLimitMb = 1536;
+    std::vector<uint8_t> runs;  // 266306 runs of 63: just enough for 4096 x 4096
+    for (int k = 0; k < 266306; ++k) runs.insert(runs.end(), {0xFF, 7});
+    struct Case {
+        const char* what;
+        std::vector<std::vector<uint8_t>> pictures;
+        int code;
+        const char* message;  // on stderr
+    } cases[] = {
+        {"897 bytes", {pcx_file(4096, 4096, {})}, 101, "cannot load texture back.pcx"},
+        {"one that fills", {pcx_file(4096, 4096, runs)}, 0, ""},
+        {"eight that fill", {}, 101, "textures exceed 256 MB ("},
+    };
+    for (uint8_t k = 0; k < 8; ++k) {
+        runs[1] = k;  // each its own file
+        cases[2].pictures.push_back(pcx_file(4096, 4096, runs));
+    }
+    test::write_file(home_ / "script.txt", "wait 9000\nkey escape\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        demo::write_demo_folder(home_ / "demo");
+        ASSERT_EQ(alias_textures(home_ / "demo", c.pictures), 73);
+        const Result r =
+            run_race(home_, "--script '" + (home_ / "script.txt").string() + "' --race 1", "");
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (c.code == 0) {
+            EXPECT_EQ(r.out, "race: finished 0, position 6, time 0 s\n");
+        }
+        EXPECT_LT(r.peak_mb, kPeakLimitMb);
+    }
+}
 }  // namespace
 }  // namespace z8
 

@@ -273,6 +273,32 @@ TEST_F(RenderPicture, TexturesAreSharedByNameWithoutCase) {
     EXPECT_EQ(r_.textures.size(), 0);
 }
 
+// Index entries that point at one file share one GL texture and count once against the budget;
+// a texture past the budget is fatal with the size of the budget and its name.
+TEST_F(RenderPicture, AliasedNamesShareOneTextureWithinTheBudget) {
+    RcsArchive aliased = *archive_;
+    const RcsEntry quads = aliased.entries.back();
+    ASSERT_EQ(quads.name, "quads.pcx");
+    for (const char* name : {"a.pcx", "b.pcx", "c.pcx"}) {
+        RcsEntry e = quads;
+        e.name = name;
+        aliased.entries.push_back(e);
+    }
+    r_.textures.budget_pixels = 4 + 16;  // quads.pcx (2 x 2) and hole.pcx (4 x 4)
+    for (const char* name : {"quads.pcx", "a.pcx", "b.pcx", "c.pcx", "hole.pcx"})
+        r_.textures.load(aliased, name);
+    ASSERT_EQ(r_.textures.size(), 5);
+    EXPECT_EQ(r_.textures.pixels(), 20u);
+    for (int32_t i = 1; i <= 3; ++i) {
+        EXPECT_EQ(r_.textures.at(i).gl_name, r_.textures.at(0).gl_name);
+        EXPECT_EQ(r_.textures.at(i).width, 2u);
+    }
+    EXPECT_NE(r_.textures.at(4).gl_name, r_.textures.at(0).gl_name);
+    EXPECT_FATAL(r_.textures.load(aliased, "red.pcx"), "textures exceed 0 MB \\(red.pcx\\)");
+    r_.textures.release_all();
+    EXPECT_EQ(r_.textures.pixels(), 0u);
+}
+
 TEST_F(RenderPicture, TextureLimitsAndMissingFilesAreFatal) {
     EXPECT_FATAL(
         {

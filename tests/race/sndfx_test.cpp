@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -291,6 +292,35 @@ TEST_F(RaceSoundTest, KnocksByDistanceAndSpeed) {
         EXPECT_TRUE(sound_voice(0)->playing);
         EXPECT_FALSE(sound_voice(0)->looping);
         EXPECT_EQ(sound_voice(0)->volume, c.volume) << c.name << " " << c.d;
+    }
+}
+
+// On a road of huge coordinates cars end up at distances that are not numbers and knock at
+// speeds beyond any integer: such cars are out of hearing, and a knock at any speed plays no
+// quieter than the quietest volume.
+TEST_F(RaceSoundTest, DistancesThatAreNotNumbersAreOutOfHearing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float d : {nan, inf}) {
+        SetUp();
+        Car& far = car_ahead(1, 0, 10);
+        far.z = d;
+        car_sound(ctx(), 1);
+        EXPECT_EQ(ctx().sound.slots[0].voice, -1) << d;
+        pylon_sound(ctx(), d);
+        collision_sound(ctx(), d, 1);
+        edge_sound(ctx(), d);
+        EXPECT_TRUE(voice_names().empty()) << d;
+    }
+    struct Case {
+        float speed;
+        int32_t volume;
+    } cases[] = {{1e30f, -10000}, {inf, -10000}, {nan, -570}, {-1e30f, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        collision_sound(ctx(), 10, c.speed);
+        ASSERT_EQ(voice_names(), std::multiset<std::string>{"bump2.wav"}) << c.speed;
+        EXPECT_EQ(sound_voice(0)->volume, c.volume) << c.speed;
     }
 }
 

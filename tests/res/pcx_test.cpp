@@ -69,22 +69,60 @@ TEST(DecodePcx, RejectsUnsupportedHeaders) {
     too_short.pop_back();
     ASSERT_EQ(too_short.size(), 896u);
     EXPECT_FALSE(decode_pcx(too_short));
-    // The largest picture allowed decodes (to zeros: it has no data).
-    auto largest = decode_pcx(pcx({.xmax = 4095, .ymax = 4095, .bytes_per_line = 4096}, {0}));
+    // The largest picture allowed decodes, from the least data that can fill it: 266306 runs
+    // of 63, the last run byte alone (its value past the end is 0).
+    std::vector<uint8_t> runs(2 * 266306 - 1, 0xFF);
+    auto largest = decode_pcx(pcx({.xmax = 4095, .ymax = 4095, .bytes_per_line = 4096}, runs));
     ASSERT_TRUE(largest);
     EXPECT_EQ(largest->pixels.size(), 4096u * 4096u);
 }
 
 TEST(DecodePcx, SmallestFileDecodesToZeros) {
-    // 897 bytes: no pixel data at all; 898 bytes: one run byte whose value lies past the end.
-    for (const auto& data : {std::vector<uint8_t>{}, std::vector<uint8_t>{0xC5}}) {
-        auto file = pcx({.xmin = 2, .ymin = 1, .xmax = 5, .ymax = 3}, data);
-        auto image = decode_pcx(file);
-        ASSERT_TRUE(image) << file.size();
-        EXPECT_EQ(image->width, 4u);
-        EXPECT_EQ(image->height, 3u);
-        EXPECT_EQ(image->pixels, std::vector<uint8_t>(12, 0));
-        EXPECT_EQ(image->palette[3 * 200 + 1], 55);
+    // 898 bytes: one run byte whose value lies past the end.
+    auto file = pcx({.xmin = 2, .ymin = 1, .xmax = 5, .ymax = 3}, {0xC5});
+    auto image = decode_pcx(file);
+    ASSERT_TRUE(image) << file.size();
+    EXPECT_EQ(image->width, 4u);
+    EXPECT_EQ(image->height, 3u);
+    EXPECT_EQ(image->pixels, std::vector<uint8_t>(12, 0));
+    EXPECT_EQ(image->palette[3 * 200 + 1], 55);
+}
+
+// A header that claims more pixels than its data could fill is refused before anything is
+// allocated for it: a run byte and its value fill at most 63 pixels, a plain byte one.
+TEST(DecodePcx, ClaimedSizeMustBeFillableByItsData) {
+    struct Case {
+        const char* what;
+        Header header;
+        std::vector<uint8_t> data;
+        bool decodes;
+    } cases[] = {
+        {"897 bytes claiming 4096 x 4096", {.xmax = 4095, .ymax = 4095, .bytes_per_line = 4096},
+         {}, false},
+        {"4096 x 4096, one run short", {.xmax = 4095, .ymax = 4095, .bytes_per_line = 4096},
+         std::vector<uint8_t>(2 * 266305, 0xFF), false},
+        {"897 bytes claiming 1 x 1", {.xmax = 0, .ymax = 0, .bytes_per_line = 2}, {}, false},
+        {"one run of 63 for 63 x 1", {.xmax = 62, .ymax = 0, .bytes_per_line = 64}, {0xFF, 3},
+         true},
+        {"one run of 63 for 64 x 1", {.xmax = 63, .ymax = 0, .bytes_per_line = 64}, {0xFF, 3},
+         false},
+        {"a lone run byte for 21 x 3", {.xmax = 20, .ymax = 2, .bytes_per_line = 22}, {0xFF},
+         true},
+        {"three bytes for 126 pixels", {.xmax = 62, .ymax = 1, .bytes_per_line = 64},
+         {0xFF, 1, 0xFF}, true},
+        {"three bytes for 128 pixels", {.xmax = 63, .ymax = 1, .bytes_per_line = 64},
+         {0xFF, 1, 0xFF}, false},
+        {"plain, 6 bytes for 3 x 2", {.xmax = 2, .ymax = 1, .bytes_per_line = 3, .encoding = 0},
+         {1, 2, 3, 4, 5, 6}, true},
+        {"plain, 6 bytes for 4 x 2", {.xmax = 3, .ymax = 1, .bytes_per_line = 4, .encoding = 0},
+         {1, 2, 3, 4, 5, 6}, false},
+    };
+    for (const Case& c : cases) {
+        auto image = decode_pcx(pcx(c.header, c.data));
+        EXPECT_EQ(image.has_value(), c.decodes) << c.what;
+        if (image) {
+            EXPECT_EQ(image->pixels.size(), size_t{image->width} * image->height) << c.what;
+        }
     }
 }
 
@@ -139,7 +177,8 @@ TEST(DecodePcx, FullScreenPictureDropsLinePadding) {
 }
 
 TEST(DecodePcx, MissingMarkerGivesBlackPaletteAndTrailerIsNeverPixels) {
-    Header h{.xmax = 1, .ymax = 1, .bytes_per_line = 2, .encoding = 0};
+    // Two single-pixel bytes: the data ends after the first line.
+    Header h{.xmax = 1, .ymax = 1, .bytes_per_line = 2};
     for (uint8_t marker : {uint8_t{12}, uint8_t{0}}) {
         auto image = decode_pcx(pcx(h, {4, 5}, marker));
         ASSERT_TRUE(image);
