@@ -114,6 +114,7 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
             if (sym == SDLK_F12 && !e.key.repeat && !(e.key.keysym.mod & KMOD_CTRL))
                 p.screenshot_wanted = true;
             s.key = key_code_for(sym);
+            s.key_from_pad = false;
             if (sym == SDLK_BACKSPACE) ++s.backspaces;
             break;
         }
@@ -160,6 +161,10 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
                 default:
                     break;
             }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERAXISMOTION:
+            pad_event_to_key(p, e, s);
             break;
         default:
             break;
@@ -213,6 +218,7 @@ bool poll_input(InputSnapshot& s) {
     s.mouse_pressed = 0;
     s.mouse_released = 0;
     s.key = 0;
+    s.key_from_pad = false;
     s.backspaces = 0;
     s.text.clear();
     std::vector<std::string> shots;
@@ -221,6 +227,7 @@ bool poll_input(InputSnapshot& s) {
         auto p = platform_slot().lock();
         if (p->window) {
             run_script_step(*p, shots);
+            refresh_pads(*p);  // a pad sends its events once it is opened
             SDL_Event e;
             while (SDL_PollEvent(&e)) handle_event(*p, e, s);
             s.mouse_x = p->mouse_x;

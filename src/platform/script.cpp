@@ -247,7 +247,23 @@ void run_script_step(Platform& p, std::vector<std::string>& shots) {
             };
             move_virtual_stick(p, axis(0), axis(1));
         } else if (command == "unplug") {
-            detach_virtual_stick(p);
+            if (p.virtual_stick)
+                detach_virtual_stick(p);
+            else
+                detach_virtual_pad(p);
+        } else if (command == "plug") {
+            attach_virtual_pad(p);
+        } else if (command == "padaxis" || command == "padbutton") {
+            auto w = words(arg);
+            const std::string_view name = w.empty() ? "" : w[0];
+            const int32_t v = w.size() > 1 ? parse_signed(w[1]) : 0;
+            if (command == "padaxis") {
+                if (auto axis = pad_axis_named(name))
+                    set_virtual_pad_axis(p, *axis,
+                                         static_cast<int16_t>(std::clamp(v, -32768, 32767)));
+            } else if (auto button = pad_button_named(name)) {
+                set_virtual_pad_button(p, *button, v != 0);
+            }
         } else if (command == "click" || command == "press" || command == "release" ||
                    command == "move") {
             auto w = words(arg);

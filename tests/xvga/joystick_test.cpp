@@ -23,9 +23,10 @@ class JoystickTest : public ::testing::Test {
         for (SDL_Joystick* j : sticks_) SDL_JoystickClose(j);
         platform_shutdown();
     }
-    // A virtual stick with two axes and four buttons, as SDL's next joystick.
+    // A virtual stick with two axes and four buttons, as SDL's next joystick: a wheel, as a
+    // virtual "game controller" would be mapped and read as a pad.
     SDL_Joystick* attach() {
-        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_WHEEL, 2, 4, 0);
         EXPECT_GE(index, 0) << SDL_GetError();
         SDL_Joystick* j = SDL_JoystickOpen(index);
         EXPECT_NE(j, nullptr) << SDL_GetError();
