@@ -345,8 +345,10 @@ int32_t handle_form_event(Menu& menu, const InputSnapshot& event) {
     const bool activated_edit = result >= 0 && is_edit(f.controls[static_cast<size_t>(result)]);
     if (event.key == 0 || (result != kNothing && !activated_edit)) return result;
     switch (event.key) {
-        case kKeyTab: {
-            const int target = tab_target(menu, menu_key_held(kVkShift));
+        case kKeyTab:
+        case kKeyBackTab: {
+            const bool back = event.key == kKeyBackTab || menu_key_held(kVkShift);
+            const int target = tab_target(menu, back);
             if (target >= 0) set_focus(menu, target);
             return kNothing;
         }
