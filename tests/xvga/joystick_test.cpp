@@ -136,6 +136,35 @@ TEST_F(JoystickTest, InputsStandForTheirCodes) {
     EXPECT_FALSE(joystick_input_active(kBrakeKey));
 }
 
+TEST_F(JoystickTest, PullingOutTheFirstOfTwoNeverMakesBothReadTheSecond) {
+    SDL_Joystick* one = attach();
+    SDL_Joystick* two = attach();
+    move(one, -32768, 0);
+    move(two, 32767, 0);
+    EXPECT_EQ(detect_joysticks(), 3);
+    EXPECT_EQ(read_joystick(0).x, 0u);
+    EXPECT_EQ(read_joystick(1).x, 65535u);
+
+    SDL_JoystickClose(one);
+    sticks_.erase(sticks_.begin());
+    ASSERT_EQ(SDL_JoystickDetachVirtual(0), 0) << SDL_GetError();
+    // The second is SDL's joystick 0 now, and still only joystick 2.
+    EXPECT_EQ(read_joystick(0).status, 0);
+    EXPECT_EQ(read_joystick(1).x, 65535u);
+    EXPECT_EQ(detect_joysticks(), 2);
+
+    // A game controller is no joystick here: it is read as a pad.
+    ASSERT_TRUE(attach_virtual_pad());
+    EXPECT_EQ(detect_joysticks(), 2);
+    EXPECT_TRUE(read_pad().present);
+    // A new stick takes the free place.
+    SDL_Joystick* three = attach();
+    move(three, 0, 32767);
+    EXPECT_EQ(detect_joysticks(), 3);
+    EXPECT_EQ(read_joystick(0).y, 65535u);
+    detach_virtual_pad();
+}
+
 TEST(JoystickNoWindow, ReadsAsNoWindow) {
     EXPECT_EQ(read_joystick(0).status, 2);
     EXPECT_EQ(detect_joysticks(), 0);
