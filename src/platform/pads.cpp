@@ -59,7 +59,10 @@ void refresh_pads(Platform& p) {
             ++i;
             continue;
         }
-        if (i == 0) p.pad_pulled = true;
+        if (i == 0) {
+            p.pad_pulled = true;
+            p.rumble_until = now_ms();  // its effect went with it
+        }
         SDL_GameControllerClose(p.pads[i].second);
         p.pads.erase(p.pads.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -135,7 +138,9 @@ bool pad_pulled_out() {
 
 void rumble_pad(uint16_t low, uint16_t high, uint32_t ms) {
     auto p = platform_slot().lock();
-    if (!p->rumble || p->pads.empty()) return;
+    if (!p->rumble) return;
+    refresh_pads(*p);
+    if (p->pads.empty()) return;
     const uint32_t now = now_ms();
     if (static_cast<int32_t>(now - p->rumble_until) < 0) return;  // one effect at a time
     SDL_GameController* gc = p->pads[0].second;
@@ -154,9 +159,15 @@ void add_user_pad_mappings() {
     if (!dir) return;
     const std::filesystem::path db = *dir / "gamecontrollerdb.txt";
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(db, ec)) return;
-    if (SDL_GameControllerAddMappingsFromFile(db.string().c_str()) < 0)
-        std::fprintf(stderr, "pads: cannot read %s: %s\n", db.string().c_str(), SDL_GetError());
+    if (std::filesystem::is_regular_file(db, ec)) add_pad_mappings(db.string());
+}
+
+void add_pad_mappings(const std::string& path) {
+    // A regular file only: a FIFO would block the start, /dev/zero never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) ||
+        SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
+        std::fprintf(stderr, "pads: cannot read the mappings in %s\n", path.c_str());
 }
 
 std::optional<PadButton> pad_button_named(std::string_view name) {

@@ -186,6 +186,10 @@ void rumble_pad(uint16_t low, uint16_t high, uint32_t ms);
 // Whether the pad rumbles at all (a port setting); on by default.
 void set_rumble_enabled(bool on);
 
+// Adds the SDL game-controller mappings of a file (gamecontrollerdb.txt's format); a file that
+// cannot be read is reported on stderr.
+void add_pad_mappings(const std::string& path);
+
 // The SDL name of a button or axis ("a", "dpleft", "righttrigger"), nothing when unknown.
 std::optional<PadButton> pad_button_named(std::string_view name);
 std::optional<PadAxis> pad_axis_named(std::string_view name);

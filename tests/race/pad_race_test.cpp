@@ -239,6 +239,41 @@ TEST_F(PadRace, WithTwoPadsPullingOutTheFirstLeavesTheSecondDrivingAlone) {
     finish();
 }
 
+TEST_F(PadRace, ACollisionRumblesOnceAtATimeUnlessRumbleIsOff) {
+    for (bool rumble : {true, false}) {
+        SCOPED_TRACE(rumble);
+        set_rumble_enabled(rumble);
+        ASSERT_TRUE(attach_virtual_pad());
+        start(kJoypad);
+        // Flat out from the second place into the racers starting ahead.
+        set_virtual_pad_axis(PadAxis::righttrigger, kFull);
+        testing::internal::CaptureStderr();
+        tick(120);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (rumble) {
+            unsigned low = 0, high = 0, ms = 0;
+            const size_t at = err.find("pad rumble ");
+            ASSERT_NE(at, std::string::npos) << err;
+            ASSERT_EQ(std::sscanf(err.c_str() + at, "pad rumble %u %u %u", &low, &high, &ms), 3);
+            EXPECT_GT(high, 0u);
+            EXPECT_LE(low, high);
+            EXPECT_GE(ms, 120u);
+        } else {
+            EXPECT_EQ(err.find("pad rumble"), std::string::npos) << err;
+        }
+        finish();
+    }
+    set_rumble_enabled(true);
+
+    // One effect at a time: a knock while one runs is not felt.
+    ASSERT_TRUE(attach_virtual_pad());
+    testing::internal::CaptureStderr();
+    rumble_pad(1000, 2000, 5000);
+    rumble_pad(3000, 4000, 100);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "pad rumble 1000 2000 5000\n");
+    detach_virtual_pad();
+}
+
 TEST_F(PadRace, AJoystickFoundAtTheSetUpKeepsTheJoystickMethodsAsTheyWere) {
     ASSERT_TRUE(attach_virtual_joystick());
     move_virtual_joystick(0, 0);
