@@ -381,6 +381,30 @@ TEST_F(MenuGame, PadOnly) {
     EXPECT_GT(differences(end, want, end_button), 0);  // the focus is on it
 }
 
+// The first name by pad: the first press says the name is typed on the keyboard and does
+// nothing else; A then takes the name as it stands.
+TEST_F(MenuGame, TheNameQuestionTellsAPadUserToType) {
+    const std::string press_a = "padbutton a 1\nwait 100\npadbutton a 0\nwait 500\n";
+    const std::string script = kSkipIntro + "wait 1200\nkey space\n" + kScreen + "wait 1500\n" +
+                               "shot before.png\n" + press_a + "shot told.png\n" + press_a +
+                               kScreen + "shot main.png\nkey escape\nwait 1500\nquit\n";
+    EXPECT_EQ(run(script, "", {}, "Z8_VIRTUAL_JOYSTICK=controller"), 0) << err_;
+    const Shot before = read_shot(at("before.png")), told = read_shot(at("told.png"));
+    ASSERT_TRUE(before.ok && told.ok);
+    Palette pal;
+    pal.rgb = told.palette;
+    const uint8_t cyan = nearest_colour(pal, 0x1EFAFF);
+    int lit_before = 0, lit_told = 0;
+    for (int y = 270; y < 295; ++y)
+        for (int x = 176; x < 470; ++x) {
+            lit_before += before.at(x, y) == cyan;
+            lit_told += told.at(x, y) == cyan;
+        }
+    EXPECT_EQ(lit_before, 0);
+    EXPECT_GT(lit_told, 200);  // the line under the edit box
+    EXPECT_TRUE(holds_player(saved_state()->slots[0]));
+}
+
 TEST_F(MenuGame, MouseOnly) {
     make_players({{0, "Anna"}});
     auto centre = [](const Control& c, int anim) {
