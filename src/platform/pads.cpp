@@ -155,6 +155,7 @@ void set_rumble_enabled(bool on) {
 }
 
 void add_user_pad_mappings() {
+    if (!joysticks_available()) return;
     const auto dir = user_data_dir();
     if (!dir) return;
     const std::filesystem::path db = *dir / "gamecontrollerdb.txt";
@@ -163,6 +164,7 @@ void add_user_pad_mappings() {
 }
 
 void add_pad_mappings(const std::string& path) {
+    if (!joysticks_available()) return;
     // A regular file only: a FIFO would block the start, /dev/zero never end.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) ||

@@ -137,8 +137,6 @@ bool attach_virtual_pad(Platform& p);
 void set_virtual_pad_axis(Platform& p, PadAxis axis, int16_t value);
 void set_virtual_pad_button(Platform& p, PadButton button, bool down);
 void detach_virtual_pad(Platform& p);
-// Mappings for pads SDL does not know, from gamecontrollerdb.txt in the user data folder.
-void add_user_pad_mappings();
 // Closes the opened game controllers and pulls out the made-up ones.
 void release_pads(Platform& p);
 // The duration of the rumble request being made, for the made-up pad's line; none between

@@ -432,7 +432,6 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
         return fail(error);
     }
     p->joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
-    if (p->joysticks) add_user_pad_mappings();
     if (const char* v = std::getenv("Z8_VIRTUAL_JOYSTICK"); v && std::strcmp(v, "1") == 0)
         attach_virtual_stick(*p);
     else if (v && std::strcmp(v, "controller") == 0)

@@ -186,6 +186,9 @@ void rumble_pad(uint16_t low, uint16_t high, uint32_t ms);
 // Whether the pad rumbles at all (a port setting); on by default.
 void set_rumble_enabled(bool on);
 
+// Mappings for pads SDL does not know from gamecontrollerdb.txt in the user data folder, when
+// there is one. Left to the program (not the window's start), as SDL creates that folder.
+void add_user_pad_mappings();
 // Adds the SDL game-controller mappings of a file (gamecontrollerdb.txt's format); a file that
 // cannot be read is reported on stderr.
 void add_pad_mappings(const std::string& path);

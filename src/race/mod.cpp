@@ -116,7 +116,8 @@ RaceKeys read_race_keys(const InputSnapshot& in) {
     k.f2 = key_held(kVkF2);
     k.f5 = key_held(kVkF5) || pad.held(PadButton::rightshoulder);
     k.high_view = key_held(kVkZ) && key_held(kVkO) && key_held(kVkCtrl) && key_held(kVkF12);
-    // Pulling out the pad pauses the race as looking away does.
+    // Pulling out the pad pauses the race as looking away does. Both are asked (no ||): each
+    // forgets what it told.
     k.away = window_away() | pad_pulled_out();
     return k;
 }

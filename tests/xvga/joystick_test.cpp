@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/sys.h"
 
 namespace z8 {
@@ -163,6 +165,17 @@ TEST_F(JoystickTest, PullingOutTheFirstOfTwoNeverMakesBothReadTheSecond) {
     EXPECT_EQ(detect_joysticks(), 3);
     EXPECT_EQ(read_joystick(0).y, 65535u);
     detach_virtual_pad();
+}
+
+// A mappings file that is not there, or no regular file, is said on stderr and changes nothing.
+// (SDL keeps its own mapping for its virtual sticks, so a file cannot be tried on them.)
+TEST_F(JoystickTest, AMappingsFileThatCannotBeReadIsSaid) {
+    for (const char* path : {"/nonexistent/gamecontrollerdb.txt", "/dev/zero"}) {
+        testing::internal::CaptureStderr();
+        add_pad_mappings(path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("pads: cannot read the mappings in ") + path + "\n");
+    }
 }
 
 TEST(JoystickNoWindow, ReadsAsNoWindow) {
