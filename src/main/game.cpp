@@ -233,6 +233,9 @@ int run(const std::vector<std::string>& args) {
                 std::fprintf(stderr, "settings: %s\n", error->c_str());
         });
         set_look_away_enabled(settings.pause_on_focus_loss);
+        set_rumble_enabled(settings.rumble);
+        add_user_pad_mappings();
+        if (!settings.gamecontrollerdb.empty()) add_pad_mappings(settings.gamecontrollerdb);
         // Silent while the player looks away, in the menus and movies too.
         set_focus_observer([](bool focused) { pause_sound(!focused); });
     }

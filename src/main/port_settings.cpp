@@ -67,6 +67,14 @@ const Field kFields[] = {
     {"pause_on_focus_loss",
      [](std::string_view v, PortSettings& s) { return parse_bool(v, s.pause_on_focus_loss); },
      [](const PortSettings& s) { return format_bool(s.pause_on_focus_loss); }},
+    {"rumble", [](std::string_view v, PortSettings& s) { return parse_bool(v, s.rumble); },
+     [](const PortSettings& s) { return format_bool(s.rumble); }},
+    {"gamecontrollerdb",
+     [](std::string_view v, PortSettings& s) {
+         s.gamecontrollerdb = std::string(v);
+         return true;
+     },
+     [](const PortSettings& s) { return s.gamecontrollerdb; }},
 };
 
 std::string_view trim(std::string_view s) {

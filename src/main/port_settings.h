@@ -19,6 +19,9 @@ struct PortSettings {
     uint32_t scale = 1;  // window size as a multiple of 640x480
     Scaling scaling = Scaling::sharp;
     bool pause_on_focus_loss = true;
+    bool rumble = true;  // a game controller rumbles at knocks in the race
+    // A file of SDL game-controller mappings read besides the one in the user data folder.
+    std::string gamecontrollerdb;
     // Lines of keys this version does not know, kept as they were so that a newer version's
     // settings survive a save by an older one.
     std::vector<std::string> other_lines;

@@ -21,6 +21,10 @@ constexpr size_t kMaxTextLength = 255;
 constexpr uint32_t kFocusStepMs = 65;
 constexpr int kRequesterX = 151, kRequesterY = 97;
 constexpr int kMessageX = 261, kMessageY = 122, kMessageWidth = 205;
+// Under the name's edit box: the name question answers a pad's press with this.
+constexpr int kPadHintX = 176, kPadHintY = 270;
+constexpr uint32_t kPadHintColour = 0x1EFAFF;
+constexpr std::string_view kPadHint = "Typ je naam op het toetsenbord.";
 
 constexpr const char* kButtonSetNames[] = {
     "MmButtons",  "MstButtons", "McButtons",  "MoButtons",   "MsButtons",   "MdsButtons",
@@ -346,8 +350,10 @@ int32_t handle_form_event(Menu& menu, const InputSnapshot& event) {
     const bool activated_edit = result >= 0 && is_edit(f.controls[static_cast<size_t>(result)]);
     if (event.key == 0 || (result != kNothing && !activated_edit)) return result;
     switch (event.key) {
-        case kKeyTab: {
-            const int target = tab_target(menu, menu_key_held(kVkShift));
+        case kKeyTab:
+        case kKeyBackTab: {
+            const bool back = event.key == kKeyBackTab || menu_key_held(kVkShift);
+            const int target = tab_target(menu, back);
             if (target >= 0) set_focus(menu, target);
             return kNothing;
         }
@@ -451,8 +457,19 @@ std::optional<std::string> ask_name(Menu& menu, std::string_view message) {
     if (control_count(menu) > 2 && menu.form.state[2] != kDisabled) set_focus(menu, 2);
     std::optional<std::string> name;
     int channel = -1;
+    bool pad_told = false;
     while (true) {
         poll(menu);
+        // A pad cannot type: its first press only says where the name is typed, later ones
+        // work the buttons (A takes the name as it stands, B cancels).
+        if (menu.input.key_from_pad && !pad_told) {
+            pad_told = true;
+            menu.input.key = 0;
+            select_font(1);
+            set_font_colours(1, 0, kPadHintColour);
+            draw_text(0, kPadHintX, kPadHintY, kPadHint);
+            menu_present();
+        }
         const int32_t r = handle_form_event(menu, menu.input);
         if (r == 0) {
             play_click(menu, channel, "click2.wav");

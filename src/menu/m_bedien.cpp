@@ -12,6 +12,7 @@
 #include "menu/slot.h"
 #include "menu/txttool.h"
 #include "platform/clock.h"
+#include "platform/sys.h"
 #include "xvga/fileio.h"
 #include "xvga/font.h"
 
@@ -45,6 +46,10 @@ constexpr int kPanelFrames = 8;
 constexpr int kDeviceX = 306, kDeviceY = 125;
 constexpr int kPanelX = 23, kPanelY = 121, kPanelRight = 271, kPanelBottom = 227;
 constexpr int kKeyFont = 3;
+// The pad's name at the foot of the device picture, with the note that its buttons cannot be
+// assigned.
+constexpr int kPadNameY = 346, kPadNameWidth = 268;
+constexpr char kPadLayout[] = ": vaste knoppen";
 constexpr uint32_t kKeyColour = 0xFAF0FF;
 constexpr uint32_t kPanelColour = 0x5A32FF;
 
@@ -98,7 +103,20 @@ struct ControlsScreen {
         draw_frame(menu, 2, kAnimDevice, picture, kDeviceX, kDeviceY);
         draw_frame(menu, 0, kAnimDevice, picture, kDeviceX, kDeviceY);
         if (keyboard()) draw_key_boxes();
+        if (!keyboard()) draw_pad_name();
         menu_present();
+    }
+
+    // The game controller the joystick methods read, by name, and that its layout is fixed.
+    void draw_pad_name() {
+        const PadReading pad = read_pad();
+        if (!pad.present) return;
+        std::string name = pad.name.empty() ? "PAD" : pad.name;
+        select_font(kKeyFont);
+        while (name.size() > 1 && text_width(name + kPadLayout).value_or(0) > kPadNameWidth)
+            name.pop_back();
+        set_font_colours(kKeyFont, 0, kKeyColour);
+        draw_text(0, kDeviceX + 12, kPadNameY, name + kPadLayout);
     }
 
     // Form Mc for the keyboard, Mc(b) for the others, with the device areas' states; focus OK.

@@ -9,6 +9,7 @@
 #include "menu/savefile.h"
 #include "menu/score.h"
 #include "platform/fatal.h"
+#include "platform/sys.h"
 #include "xvga/fileio.h"
 
 namespace z8 {
@@ -78,7 +79,8 @@ bool save_options(const Menu& menu, std::string_view name) {
 }
 
 void load_controls(Menu& menu, JoystickReading (*query)(int)) {
-    menu.joystick_available = query(0).status == 1 ? 1 : 0;
+    // A game controller is no joystick to the joystick back end, but the joystick methods read it.
+    menu.joystick_available = query(0).status == 1 || read_pad().present ? 1 : 0;
     std::array<uint8_t, kControlsBytes> buffer;
     switch (read_save_file(menu, kControlsFile, buffer, "load_bedien")) {
         case SaveLoad::read:

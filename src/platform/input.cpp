@@ -114,6 +114,7 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
             if (sym == SDLK_F12 && !e.key.repeat && !(e.key.keysym.mod & KMOD_CTRL))
                 p.screenshot_wanted = true;
             s.key = key_code_for(sym);
+            s.key_from_pad = false;
             if (sym == SDLK_BACKSPACE) ++s.backspaces;
             break;
         }
@@ -161,6 +162,10 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
                     break;
             }
             break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERAXISMOTION:
+            pad_event_to_key(p, e, s);
+            break;
         default:
             break;
     }
@@ -168,6 +173,11 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
 
 }  // namespace
 
+uint32_t real_now_ms() {
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
 
 int32_t key_code_for(int32_t sdl_keycode) {
     switch (sdl_keycode) {
@@ -208,6 +218,7 @@ bool poll_input(InputSnapshot& s) {
     s.mouse_pressed = 0;
     s.mouse_released = 0;
     s.key = 0;
+    s.key_from_pad = false;
     s.backspaces = 0;
     s.text.clear();
     std::vector<std::string> shots;
@@ -216,6 +227,7 @@ bool poll_input(InputSnapshot& s) {
         auto p = platform_slot().lock();
         if (p->window) {
             run_script_step(*p, shots);
+            refresh_pads(*p);  // a pad sends its events once it is opened
             SDL_Event e;
             while (SDL_PollEvent(&e)) handle_event(*p, e, s);
             s.mouse_x = p->mouse_x;
@@ -250,7 +262,7 @@ bool key_held(int vk) {
     SDL_PumpEvents();
     int scancode = vk_to_scancode(vk);
     if (scancode == 0) return false;
-    uint32_t now = script_now_ms();
+    uint32_t now = real_now_ms();
     if (scancode == script.key_scancode && now < script.key_release) return true;
     for (const ScriptHold& h : script.holds)
         if (h.scancode == scancode && now < h.end) return true;

@@ -60,6 +60,13 @@ struct Platform {
     SDL_GLContext context = nullptr;
     bool joysticks = false;
     SDL_Joystick* virtual_stick = nullptr;  // the tests' made-up stick, opened while attached
+    std::vector<SDL_Joystick*> virtual_pads;  // the tests' made-up game controllers, oldest first
+    // The game controllers opened, in the order they were plugged in.
+    std::vector<std::pair<SDL_JoystickID, SDL_GameController*>> pads;
+    bool pad_pulled = false;  // the pad in use went away since pad_pulled_out last said so
+    bool rumble = true;
+    uint32_t rumble_until = 0;  // now_ms() when the running effect ends
+    int16_t menu_stick = 0;     // the left stick's last menu step: -1 up, 1 down, 0 centred
     unsigned screen_texture = 0;
     std::vector<uint32_t> rgba;  // 640 x 480 RGBA staging buffer
     std::vector<uint32_t> scaled;  // rows of the staging buffer prescaled for upload
@@ -84,10 +91,10 @@ struct Platform {
 
 Single<Platform>& platform_slot();
 
-// Milliseconds of the system's monotonic clock, for the test script's waits and held keys. Not
-// the program's clock: voices play in real time, so a script that waits for one must too, even
-// when a test steps the program's clock.
-uint32_t script_now_ms();
+// Milliseconds of the system's monotonic clock, for what happens in real time whatever clock the
+// program runs on: a pad's rumble, and the test script's waits and held keys (the voices a script
+// waits for play in real time, also when a test steps the program's clock).
+uint32_t real_now_ms();
 
 // A larger prescale would cost tens of megabytes for a picture linear filtering already
 // shows sharply (4 fills a 4K screen).
@@ -129,5 +136,22 @@ void end_on_display_loss();
 bool attach_virtual_stick(Platform& p);
 void move_virtual_stick(Platform& p, int16_t x, int16_t y);
 void detach_virtual_stick(Platform& p);
+bool attach_virtual_pad(Platform& p);
+void set_virtual_pad_axis(Platform& p, PadAxis axis, int16_t value);
+void set_virtual_pad_button(Platform& p, PadButton button, bool down);
+void detach_virtual_pad(Platform& p);
+// Closes the opened game controllers and pulls out the made-up ones.
+void release_pads(Platform& p);
+// The duration of the rumble request being made, for the made-up pad's line; none between
+// requests (SDL's own stop at an effect's end is no request).
+void set_virtual_rumble_ms(std::optional<uint32_t> ms);
+
+// Opens the game controllers plugged in and closes the pulled ones (flagging pad_pulled when
+// it was the one in use).
+void refresh_pads(Platform& p);
+// A game controller's event as a menu key in `s`: the D-pad and the left stick move the focus,
+// A is Enter, B is Escape.
+struct InputSnapshot;
+void pad_event_to_key(Platform& p, const SDL_Event& e, InputSnapshot& s);
 
 }  // namespace z8

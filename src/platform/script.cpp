@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -198,16 +197,10 @@ void load_script(const std::string& path) {
     p->script = read_script(path);
 }
 
-uint32_t script_now_ms() {
-    using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
-}
-
 void run_script_step(Platform& p, std::vector<std::string>& shots) {
     ScriptState& sc = p.script;
     while (sc.next < sc.lines.size()) {
-        uint32_t now = script_now_ms();
+        uint32_t now = real_now_ms();
         if (now < sc.next_time) break;
         std::string_view line = sc.lines[sc.next++];
         size_t space = line.find(' ');
@@ -254,7 +247,23 @@ void run_script_step(Platform& p, std::vector<std::string>& shots) {
             };
             move_virtual_stick(p, axis(0), axis(1));
         } else if (command == "unplug") {
-            detach_virtual_stick(p);
+            if (p.virtual_stick)
+                detach_virtual_stick(p);
+            else
+                detach_virtual_pad(p);
+        } else if (command == "plug") {
+            attach_virtual_pad(p);
+        } else if (command == "padaxis" || command == "padbutton") {
+            auto w = words(arg);
+            const std::string_view name = w.empty() ? "" : w[0];
+            const int32_t v = w.size() > 1 ? parse_signed(w[1]) : 0;
+            if (command == "padaxis") {
+                if (auto axis = pad_axis_named(name))
+                    set_virtual_pad_axis(p, *axis,
+                                         static_cast<int16_t>(std::clamp(v, -32768, 32767)));
+            } else if (auto button = pad_button_named(name)) {
+                set_virtual_pad_button(p, *button, v != 0);
+            }
         } else if (command == "click" || command == "press" || command == "release" ||
                    command == "move") {
             auto w = words(arg);

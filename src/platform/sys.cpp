@@ -75,6 +75,7 @@ std::string display_drivers() {
 // Undoes a half-done start so that a later platform_init starts from scratch.
 void release(Platform& p) {
     detach_virtual_stick(p);
+    release_pads(p);
     if (p.context) SDL_GL_DeleteContext(p.context);
     if (p.window) SDL_DestroyWindow(p.window);
     p = Platform{};
@@ -430,9 +431,11 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
         gl().glDeleteTextures(1, &p->overlay.texture);
         return fail(error);
     }
-    p->joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    p->joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
     if (const char* v = std::getenv("Z8_VIRTUAL_JOYSTICK"); v && std::strcmp(v, "1") == 0)
         attach_virtual_stick(*p);
+    else if (v && std::strcmp(v, "controller") == 0)
+        attach_virtual_pad(*p);
     p->rgba.assign(kPixels, 0);
     p->overlay.pixels.assign(kPixels, 0);
     return std::nullopt;

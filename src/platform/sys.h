@@ -2,12 +2,14 @@
 // the 3D frame hooks of the race, events, held keys and the test script player.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -126,14 +128,84 @@ std::shared_ptr<SdlHandle> sdl_handle();
 // True when the joystick subsystem started (and a window exists).
 bool joysticks_available();
 
-// A made-up joystick for tests (SDL's virtual joystick: two axes, four buttons), attached as
-// SDL's next joystick. With Z8_VIRTUAL_JOYSTICK=1 one is attached when the window opens, so
+// A made-up joystick for tests (SDL's virtual joystick: a wheel with two axes, four buttons),
+// attached as SDL's next joystick. With Z8_VIRTUAL_JOYSTICK=1 one is attached when the window opens, so
 // that the race finds it at its set-up; the script's "stick X Y" and "unplug" move and remove
 // it. Moving a removed stick plugs it in again. Only joystick events are made up: the joystick
 // back end reads it as it reads a real pad.
 bool attach_virtual_joystick();
 void move_virtual_joystick(int16_t x, int16_t y);  // SDL axis values, centre 0
 void detach_virtual_joystick();
+
+// ---- Game controllers ----------------------------------------------------------------------
+
+// A device SDL recognises as a game controller (its built-in mappings, SDL_GAMECONTROLLERCONFIG,
+// gamecontrollerdb.txt in the user data folder) is read by its standard buttons and axes; the
+// joystick back end leaves such devices to this and reads only the others.
+// Buttons and axes in SDL's order, named as SDL names them.
+enum class PadButton {
+    a,
+    b,
+    x,
+    y,
+    back,
+    guide,
+    start,
+    leftstick,
+    rightstick,
+    leftshoulder,
+    rightshoulder,
+    dpup,
+    dpdown,
+    dpleft,
+    dpright,
+    count
+};
+enum class PadAxis { leftx, lefty, rightx, righty, lefttrigger, righttrigger, count };
+
+struct PadReading {
+    bool present = false;
+    int32_t id = -1;  // SDL's instance id
+    std::string name;
+    std::array<int16_t, static_cast<size_t>(PadAxis::count)> axes{};  // triggers 0..32767
+    uint32_t buttons = 0;                                             // bit of each PadButton
+    bool held(PadButton b) const { return (buttons >> static_cast<int>(b)) & 1; }
+    int16_t axis(PadAxis a) const { return axes[static_cast<size_t>(a)]; }
+};
+
+// The pad in use: of the game controllers attached, the one plugged in first. Opens pads
+// plugged in since the last call and lets go of pulled ones; nothing without a window.
+PadReading read_pad();
+
+// True once after the pad in use was pulled out (the race pauses on it).
+bool pad_pulled_out();
+
+// Asks the pad in use to rumble (motor strengths 0..65535) unless one effect still runs or
+// rumble is off; a pad without rumble is not asked.
+void rumble_pad(uint16_t low, uint16_t high, uint32_t ms);
+// Whether the pad rumbles at all (a port setting); on by default.
+void set_rumble_enabled(bool on);
+
+// Mappings for pads SDL does not know from gamecontrollerdb.txt in the user data folder, when
+// there is one. Left to the program (not the window's start), as SDL creates that folder.
+void add_user_pad_mappings();
+// Adds the SDL game-controller mappings of a file (gamecontrollerdb.txt's format); a file that
+// cannot be read is reported on stderr.
+void add_pad_mappings(const std::string& path);
+
+// The SDL name of a button or axis ("a", "dpleft", "righttrigger"), nothing when unknown.
+std::optional<PadButton> pad_button_named(std::string_view name);
+std::optional<PadAxis> pad_axis_named(std::string_view name);
+
+// The tests' made-up game controller (SDL's virtual joystick with the game-controller type,
+// 6 axes, 15 buttons and rumble, which writes "pad rumble LOW HIGH MS" on stderr for every
+// request). With Z8_VIRTUAL_JOYSTICK=controller one is attached when the window opens. Each
+// attach plugs in one more; moves go to the one plugged in last, detach pulls out the one
+// plugged in first. Axis values are SDL's: sticks -32768..32767, triggers 0..32767.
+bool attach_virtual_pad();
+void set_virtual_pad_axis(PadAxis axis, int16_t value);
+void set_virtual_pad_button(PadButton button, bool down);
+void detach_virtual_pad();
 
 // ---- The desktop ---------------------------------------------------------------------------
 
@@ -170,6 +242,8 @@ inline constexpr int kKeyUp = 256;
 inline constexpr int kKeyDown = 257;
 inline constexpr int kKeyLeft = 258;
 inline constexpr int kKeyRight = 259;
+// Shift+Tab as one code: a pad moves the focus back without a Shift to hold.
+inline constexpr int kKeyBackTab = 260;
 
 // The input of one poll, filled by poll_input.
 struct InputSnapshot {
@@ -182,6 +256,7 @@ struct InputSnapshot {
     uint8_t mouse_pressed = 0;
     uint8_t mouse_released = 0;
     uint8_t quit = 0;
+    bool key_from_pad = false;  // `key` came from a game controller's button or stick
 };
 
 // Runs the script, takes all pending events into snapshot and returns the quit flag (set by
@@ -231,7 +306,15 @@ void set_glshot_writer(RgbImageWriter writer);
 //   quit             close the window
 //   stick X Y        move the virtual joystick's axes to X and Y (-32768..32767), plugging it in
 //                    when it is not attached
-//   unplug           remove the virtual joystick
+//   unplug           remove the virtual joystick, or without one the virtual game controller
+//                    plugged in first
+//   plug             plug in one more virtual game controller
+//   padaxis NAME V   move an axis of the game controller plugged in last to V (sticks
+//                    -32768..32767, triggers 0..32767); NAME is SDL's: leftx, lefty, rightx,
+//                    righty, lefttrigger, righttrigger
+//   padbutton NAME 0|1  release or press a button of it; NAME is SDL's: a, b, x, y, back,
+//                    guide, start, leftstick, rightstick, leftshoulder, rightshoulder, dpup,
+//                    dpdown, dpleft, dpright
 // NAME: up, down, left, right, enter, space, tab, escape, backspace, f1..f12, or a word whose
 // first character is the key (a, 1, ...). Unknown commands and names are ignored.
 void load_script(const std::string& path);

@@ -105,15 +105,20 @@ void run_keys(RaceContext& ctx, const RaceKeys& keys, bool p_pressed) {
 
 RaceKeys read_race_keys(const InputSnapshot& in) {
     RaceKeys k;
+    // A pad's Start is P, Back F1, the right shoulder F5, and a press of A Enter; its B brakes
+    // and so is never Escape here.
+    const PadReading pad = read_pad();
     k.quit = in.quit != 0;
-    k.escape = key_held(kVkEscape) || in.key == kKeyEscape;
-    k.pause = key_held(kVkP);
+    k.escape = key_held(kVkEscape) || (in.key == kKeyEscape && !in.key_from_pad);
+    k.pause = key_held(kVkP) || pad.held(PadButton::start);
     k.confirm = key_held(kVkEnter) || key_held(kVkSpace) || in.key == kKeyEnter || in.key == ' ';
-    k.f1 = key_held(kVkF1);
+    k.f1 = key_held(kVkF1) || pad.held(PadButton::back);
     k.f2 = key_held(kVkF2);
-    k.f5 = key_held(kVkF5);
+    k.f5 = key_held(kVkF5) || pad.held(PadButton::rightshoulder);
     k.high_view = key_held(kVkZ) && key_held(kVkO) && key_held(kVkCtrl) && key_held(kVkF12);
-    k.away = window_away();
+    // Pulling out the pad pauses the race as looking away does. Both are asked (no ||): each
+    // forgets what it told.
+    k.away = window_away() | pad_pulled_out();
     return k;
 }
 

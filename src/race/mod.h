@@ -52,7 +52,8 @@ struct RaceKeys {
     bool quit = false;
     bool escape = false, pause = false, confirm = false;
     bool f1 = false, f2 = false, f5 = false, high_view = false;
-    bool away = false;  // the player looked away from the window: pause as P does
+    // The player looked away from the window, or pulled out the pad: pause as P does.
+    bool away = false;
 };
 
 // The keys of a tick from the platform: held keys and the key pressed in this poll.

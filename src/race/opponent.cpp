@@ -478,8 +478,12 @@ void update_cars(RaceContext& ctx) {
             if (j == i) continue;
             Car& b = car_at(ctx, j);
             if (b.chunk < a.chunk - 1) continue;
+            // The speed of the impact, as it was before the knock changed the two.
+            const float impact =
+                std::hypot(a.velocity_x - b.velocity_x, a.velocity_z - b.velocity_z);
             if (collide_cars(a, b, true) == 2) {
                 collision_sound(ctx, distance_to_player(ctx, a.x, a.y, a.z), a.speed);
+                if (i == 0 || j == 0) rumble_knock(impact);
                 // A standing car beyond the driven range that is run into drives the next
                 // tick: otherwise it would hold the car that pushes it, and the queue behind.
                 wake_car(t, j);
@@ -492,6 +496,7 @@ void update_cars(RaceContext& ctx) {
     take_back_player(ctx);
     for (int32_t k = 0; k < t.player_catches; ++k)
         apply_state_effects(ctx, set_race_state(ctx.status, RaceState::Fined, ctx.now));
+    if (t.player_catches > 0) rumble_knock(kStopRumbleSpeed);
     update_camera(ctx);
 }
 

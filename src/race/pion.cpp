@@ -75,6 +75,7 @@ void collide_with_pionnen(RaceContext& ctx, int32_t ci) {
             obj.vz = car.heading_vector.z * car.speed;
             obj.vy = (std::fabs(obj.vx) + std::fabs(obj.vz)) / 3;
             if (!rec.hit) pylon_sound(ctx, distance_to_player(ctx, obj.x, obj.y, obj.z));
+            if (!rec.hit && ci == 0) rumble_knock(car.speed);
             rec.hit = true;
             return;
         }

@@ -23,7 +23,59 @@ DriveInput read_keys(const PlayerState& p) {
             std::nullopt};
 }
 
+// A pad's stick and triggers count once past a quarter of their travel.
+constexpr int16_t kPadDeadZone = 8192;
+
+// A game controller as the four driving keys: the left stick's x or the D-pad steer, the right
+// trigger or A accelerates, the left trigger or B brakes.
+DriveInput pad_as_keys(const PadReading& pad) {
+    DriveInput in;
+    const int16_t x = pad.axis(PadAxis::leftx);
+    in.left = pad.held(PadButton::dpleft) || x <= -kPadDeadZone;
+    in.right = pad.held(PadButton::dpright) || x >= kPadDeadZone;
+    in.accelerate = pad.held(PadButton::a) || pad.axis(PadAxis::righttrigger) >= kPadDeadZone;
+    in.brake = pad.held(PadButton::b) || pad.axis(PadAxis::lefttrigger) >= kPadDeadZone;
+    return in;
+}
+
+// The steering wheel method on a pad: the left stick is the wheel and the right trigger's
+// travel the throttle, held as the speed step the car accelerates to and then keeps (the
+// race only knows "accelerate this tick", so that is what the recording shows). The D-pad and
+// A and B work as keys.
+DriveInput pad_as_wheel(const PadReading& pad, const PlayerControls& c) {
+    DriveInput in = pad_as_keys(pad);
+    if (!pad.held(PadButton::dpleft) && !pad.held(PadButton::dpright)) {
+        in.left = in.right = false;
+        const int32_t x = pad.axis(PadAxis::leftx);
+        in.analog_wheel =
+            x > -kPadDeadZone / 4 && x < kPadDeadZone / 4
+                ? kSteerStraight
+                : std::clamp((x + 32768) * (kSteerFullRight + 1) / 65536, 0, kSteerFullRight - 1);
+    }
+    const int32_t travel = pad.axis(PadAxis::righttrigger);
+    if (!pad.held(PadButton::a) && travel > kPadDeadZone / 4) {
+        const int32_t target = kZeroStep + (kTopStep - kZeroStep) * travel / 32767;
+        in.accelerate = c.direction != Direction::forward || c.step < target;
+    }
+    return in;
+}
+
 DriveInput read_input(const PlayerState& p) {
+    // A joystick found at the set-up keeps the joystick methods as they were; without one a game
+    // controller takes its place, and with the keyboard it drives beside the keys.
+    if (!(p.joystick && p.method != 1)) {
+        const PadReading pad = read_pad();
+        if (pad.present && p.method == 3) return pad_as_wheel(pad, p.controls);
+        if (pad.present) {
+            DriveInput in = pad_as_keys(pad);
+            if (p.method == 1) {
+                const DriveInput k = read_keys(p);
+                in.left |= k.left, in.right |= k.right;
+                in.accelerate |= k.accelerate, in.brake |= k.brake;
+            }
+            return in;
+        }
+    }
     if (p.method == 2 && p.joystick) {
         update_joystick_inputs();
         return {joystick_input_active(p.keys[0]), joystick_input_active(p.keys[1]),
@@ -114,6 +166,7 @@ void create_player_controller(RaceContext& ctx, const char* autopilot) {
     p.joystick = (detect_joysticks() & 1) != 0;
     constexpr int kInputs[4] = {kJoyLeft, kJoyRight, kJoyUp, kJoyDown};
     for (size_t i = 0; i < 4; ++i) set_joystick_input_code(kJoystick, kInputs[i], p.keys[i]);
+    (void)pad_pulled_out();  // a pad pulled out before the race is no reason to pause
     speed_table();
 }
 

@@ -126,8 +126,8 @@ inline constexpr size_t kMaxRecordedTicks = size_t{1} << 20;
 //   clock SECOND            (optional) the race's second of the ticks that follow
 //   COUNT FLAGS [wWHEEL]    COUNT ticks alike; FLAGS "-" or letters of "lrab" (left, right,
 //                           accelerate, brake) and "epc125hqo" (Escape, P, confirm, F1, F2, F5,
-//                           the high view, quit, the window out of focus); WHEEL 0..28 when a
-//                           steering wheel steered
+//                           the high view, quit, the window out of focus or the pad pulled
+//                           out); WHEEL 0..28 when a steering wheel steered
 //   hash HASH               (optional) the world's hash after the ticks so far
 //   end HASH                (optional, last) 16 hex digits of race_hash
 std::string format_recording(const RaceRecording& r);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sys.h"
 #include "race/race.h"
 #include "race/saturate.h"
 #include "xvga/sound.h"
@@ -113,6 +114,13 @@ void collision_sound(RaceContext& ctx, float d, float speed) {
 
 void edge_sound(RaceContext& ctx, float d) {
     play_knock(ctx, "bump3.wav", d, 0);
+}
+
+void rumble_knock(float speed) {
+    // A touch is still felt; top speed (about 15) is the strongest knock.
+    const float strength = std::clamp(std::fabs(speed) / 12.0f, 0.2f, 1.0f);
+    const auto high = static_cast<uint16_t>(strength * 65535);
+    rumble_pad(high / 2, high, static_cast<uint32_t>(120 + 280 * strength));
 }
 
 void car_sound(RaceContext& ctx, int32_t ci) {

@@ -44,6 +44,11 @@ void pylon_sound(RaceContext& ctx, float d);
 void collision_sound(RaceContext& ctx, float d, float speed);
 void edge_sound(RaceContext& ctx, float d);
 
+// A knock the player's car took at `speed` (world units a tick), felt on the pad: stronger and
+// longer the harder it was; `kStopRumbleSpeed` for the police stopping the car.
+void rumble_knock(float speed);
+inline constexpr float kStopRumbleSpeed = 8.0f;
+
 // The engine, truck or siren of a car near the player, started, faded and stopped by distance.
 void car_sound(RaceContext& ctx, int32_t car);
 

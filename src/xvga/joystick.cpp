@@ -1,9 +1,10 @@
-// Joysticks 1 and 2 on SDL's joysticks 0 and 1: a centre taken at calibration, a dead zone
-// around it, and on/off inputs that stand for key codes.
+// Joysticks 1 and 2 on SDL's first two joysticks that are no game controllers: a centre taken
+// at calibration, a dead zone around it, and on/off inputs that stand for key codes.
 #include "xvga/joystick.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -39,6 +40,20 @@ Single<JoystickState>& joystick_slot() {
     return slot;
 }
 
+// The first device that is no game controller (those are read as pads) and that no other
+// joystick holds: told apart by instance id, as indices shift when a device goes.
+SDL_Joystick* open_free_stick(const JoystickState& js) {
+    for (int d = 0; d < SDL_NumJoysticks(); ++d) {
+        if (SDL_IsGameController(d)) continue;
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(d);
+        const bool held = std::any_of(js.open.begin(), js.open.end(), [&](SDL_Joystick* j) {
+            return j && SDL_JoystickInstanceID(j) == id;
+        });
+        if (!held) return SDL_JoystickOpen(d);
+    }
+    return nullptr;
+}
+
 JoystickReading read(JoystickState& js, int i) {
     JoystickReading r;
     if (!has_window()) {
@@ -50,14 +65,13 @@ JoystickReading read(JoystickState& js, int i) {
     SDL_Joystick*& joy = js.open[static_cast<size_t>(i)];
     // A pad pulled out (SDL_JOYDEVICEREMOVED) leaves its handle valid but detached until it is
     // closed, which happens here at the next reading; one plugged in (SDL_JOYDEVICEADDED) is
-    // opened by its index. The events themselves need no handling.
+    // opened then. The events themselves need no handling.
     if (joy && !SDL_JoystickGetAttached(joy)) {
         SDL_JoystickClose(joy);
         joy = nullptr;
     }
     if (!joy) {
-        if (SDL_NumJoysticks() < i + 1) return r;
-        joy = SDL_JoystickOpen(i);
+        joy = open_free_stick(js);
         if (!joy) return r;
     }
     auto axis = [&](int a) -> uint32_t {

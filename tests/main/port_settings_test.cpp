@@ -16,11 +16,13 @@ TEST(PortSettings, ReadsWhatItWrites) {
     s.scale = 3;
     s.scaling = Scaling::integer;
     s.pause_on_focus_loss = false;
+    s.rumble = false;
+    s.gamecontrollerdb = "/home/u/pads/gamecontrollerdb.txt";
     s.other_lines = {"frame_rate = 60"};
     ParsedSettings back = parse_port_settings(format_port_settings(s));
     EXPECT_EQ(back.settings, s);
     // The unknown key of a newer version is reported, but survives the save.
-    EXPECT_EQ(back.complaints, std::vector<std::string>{"line 7: unknown key frame_rate, ignored"});
+    EXPECT_EQ(back.complaints, std::vector<std::string>{"line 9: unknown key frame_rate, ignored"});
     EXPECT_EQ(parse_port_settings("").settings, PortSettings{});
 }
 
@@ -54,6 +56,8 @@ TEST(PortSettings, DamagedLinesAreIgnoredOneComplaintEach) {
         "line 10: unknown key ??, ignored",
     };
     EXPECT_EQ(p.complaints, complaints);
+    EXPECT_EQ(parse_port_settings("rumble = often\n").complaints,
+              std::vector<std::string>{"line 1: bad value for rumble, ignored: often"});
 }
 
 TEST(PortSettings, WhereTheFileLives) {

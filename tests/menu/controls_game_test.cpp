@@ -146,5 +146,26 @@ TEST_F(Controls, APadComingAndGoingWhileTheMenusRun) {
     check_saved(1, {37, 39, 38, 40});
 }
 
+// A game controller alone makes the joypad a choice; its picture names the pad and says that
+// its buttons are fixed, and OK keeps the joypad.
+TEST_F(Controls, AGameControllerIsAJoypadShownByName) {
+    seed_player("Dirk", kDefaultOptions, kSeed);
+    auto script = to_main_menu();
+    append(script, {"key alt+b", "wait 2500", "key alt+j", "wait 1500",
+                    "shot " + shot_path("joypad"), "key alt+o", "wait 2500"});
+    for (const auto& line : end_game()) script.push_back(line);
+    struct VirtualPad {
+        VirtualPad() { setenv("Z8_VIRTUAL_JOYSTICK", "controller", 1); }
+        ~VirtualPad() { unsetenv("Z8_VIRTUAL_JOYSTICK"); }
+    } pad;
+    run_game(script);
+    const test::Shot s = shot("joypad");
+    expect_background(s, "bedien.pcx");
+    expect_sprite(kDeviceSprites[1], 306, 125);
+    expect_text(3, kKeyColour, 318, 346, "Z8 virtual pad: vaste knoppen");
+    EXPECT_EQ(differences(s, 306, 125, 598, 373), 0) << "the joypad's picture and the pad's name";
+    check_saved(1, {37, 39, 38, 40});
+}
+
 }  // namespace
 }  // namespace z8

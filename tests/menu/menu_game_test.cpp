@@ -187,13 +187,14 @@ class MenuGame : public ::testing::Test {
     fs::path at(const std::string& name) const { return home_ / name; }
 
     // Runs the game with `script`; the exit code, stderr in err_.
-    int run(const std::string& script, const std::string& args = "", const fs::path& disc = {}) {
+    int run(const std::string& script, const std::string& args = "", const fs::path& disc = {},
+            const std::string& env = "") {
         test::write_file(at("script.txt"), script);
         // The screenshot mode opens no window and needs no X server.
         const bool headless = args.find("--screenshot") != std::string::npos;
         const std::string cmd =
             "cd '" + home_.path().string() +
-            "' && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 120 " +
+            "' && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + env + " timeout 120 " +
             (headless ? "" : "xvfb-run -a ") + "'" + Z8_GAME_BINARY + "' --data '" +
             (disc.empty() ? g_disc->dir / "disc" : disc).string() + "' --save save --fonts '" +
             (g_disc->dir / "fonts").string() + "' " + (headless ? "" : "--script script.txt ") +
@@ -348,6 +349,60 @@ TEST_F(MenuGame, KeyboardOnly) {
     }
     EXPECT_EQ(differences(read_shot(at("back.png")), want, kAll, {kPanel, start_button}), 0);
     EXPECT_TRUE(holds_player(saved_state()->slots[2]));
+}
+
+// A game controller alone (SDL's virtual one): B skips the intro, A presses the focused button,
+// the D-pad and the left stick move the focus, B goes back.
+TEST_F(MenuGame, PadOnly) {
+    make_players({{2, "Karin"}}, 1);
+    const auto press = [](const std::string& button) {
+        return "padbutton " + button + " 1\nwait 100\npadbutton " + button + " 0\nwait 150\n";
+    };
+    const std::string script =
+        "wait 300\n" + press("b") + kScreen + press("a") + kScreen + "shot main.png\n" +
+        // From the race button down to the options: the D-pad once, the stick once.
+        press("dpdown") + "padaxis lefty 32767\nwait 150\npadaxis lefty 0\nwait 150\n" +
+        press("a") + kScreen + "shot options.png\n" + press("b") + kScreen + "shot back.png\n" +
+        // Back from the race button to the end button, pressed: the game ends by itself.
+        press("dpleft") + "shot end.png\n" + press("a") + "wait 5000\nquit\n";
+    EXPECT_EQ(run(script, "", {}, "Z8_VIRTUAL_JOYSTICK=controller"), 0) << err_;
+
+    const Picture want = main_menu(1, 2);
+    const Rect start_button = button_rect(kFormMm[2], 20);
+    EXPECT_EQ(differences(read_shot(at("main.png")), want, kAll, {kPanel, start_button}), 0);
+    const Shot options = read_shot(at("options.png"));
+    if (options.ok) {
+        EXPECT_EQ(options.at(3, 470), background("Opties.pcx").at(3, 470));
+    }
+    EXPECT_EQ(differences(read_shot(at("back.png")), want, kAll, {kPanel, start_button}), 0);
+    const Shot end = read_shot(at("end.png"));
+    const Rect end_button = button_rect(kFormMm[1], 20);
+    EXPECT_EQ(differences(end, want, kAll, {kPanel, end_button, start_button}), 0);
+    EXPECT_GT(differences(end, want, end_button), 0);  // the focus is on it
+}
+
+// The first name by pad: the first press says the name is typed on the keyboard and does
+// nothing else; A then takes the name as it stands.
+TEST_F(MenuGame, TheNameQuestionTellsAPadUserToType) {
+    const std::string press_a = "padbutton a 1\nwait 100\npadbutton a 0\nwait 500\n";
+    const std::string script = kSkipIntro + "wait 1200\nkey space\n" + kScreen + "wait 1500\n" +
+                               "shot before.png\n" + press_a + "shot told.png\n" + press_a +
+                               kScreen + "shot main.png\nkey escape\nwait 1500\nquit\n";
+    EXPECT_EQ(run(script, "", {}, "Z8_VIRTUAL_JOYSTICK=controller"), 0) << err_;
+    const Shot before = read_shot(at("before.png")), told = read_shot(at("told.png"));
+    ASSERT_TRUE(before.ok && told.ok);
+    Palette pal;
+    pal.rgb = told.palette;
+    const uint8_t cyan = nearest_colour(pal, 0x1EFAFF);
+    int lit_before = 0, lit_told = 0;
+    for (int y = 270; y < 295; ++y)
+        for (int x = 176; x < 470; ++x) {
+            lit_before += before.at(x, y) == cyan;
+            lit_told += told.at(x, y) == cyan;
+        }
+    EXPECT_EQ(lit_before, 0);
+    EXPECT_GT(lit_told, 200);  // the line under the edit box
+    EXPECT_TRUE(holds_player(saved_state()->slots[0]));
 }
 
 TEST_F(MenuGame, MouseOnly) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -246,6 +247,67 @@ TEST_F(DirectRace, TexturesThatClaimGigabytesAreRefusedOrLoadedOnce) {
         EXPECT_LT(r.peak_mb, kPeakLimitMb);
     }
 }
+// A virtual game controller (Z8_VIRTUAL_JOYSTICK=controller, worked by the script) drives in
+// the keyboard and the two joystick methods: the right trigger alone accelerates, the left
+// trigger brakes, the D-pad steers, Start pauses and resumes; the recording shows each, and
+// replays to the same result.
+TEST_F(DirectRace, AVirtualGameControllerDrivesAndTheRecordingShowsIt) {
+    for (int32_t device : {0, 1, 2}) {
+        SCOPED_TRACE(device);
+        const int32_t controls[9] = {device, 0, 1, 37, 39, 38, 40, 32, 13};
+        std::vector<uint8_t> bytes;
+        for (int32_t v : controls)
+            for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
+        test::write_bytes(home_ / "save" / "BEDIEN.J8R", bytes);
+        test::write_file(home_ / "script.txt",
+                         "wait 9000\npadaxis righttrigger 32767\nwait 1500\npadbutton dpleft 1\n"
+                         "wait 500\npadbutton dpleft 0\npadaxis righttrigger 0\n"
+                         "padaxis lefttrigger 32767\nwait 800\npadaxis lefttrigger 0\n"
+                         "padbutton start 1\nwait 200\npadbutton start 0\nwait 1000\n"
+                         "padbutton start 1\nwait 200\npadbutton start 0\nwait 300\nkey escape\n");
+        const auto recording = home_ / "race.txt";
+        Result r = run_race(home_,
+                            "--script '" + (home_ / "script.txt").string() +
+                                "' --race 1 --record '" + recording.string() + "'",
+                            "Z8_VIRTUAL_JOYSTICK=controller");
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string text = test::read_text(recording);
+        const RecordingRead read =
+            parse_recording({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        ASSERT_TRUE(read.recording) << read.error;
+        const std::vector<TickInput>& ticks = read.recording->ticks;
+        ASSERT_FALSE(ticks.empty());
+        EXPECT_TRUE(ticks.back().keys.escape);
+
+        using Check = std::function<bool(const TickInput&)>;
+        const auto straight = [&](const DriveInput& d) {
+            return device == 2 ? d.analog_wheel == kSteerStraight : !d.left && !d.right;
+        };
+        const Check phases[] = {
+            [&](const TickInput& t) { return t.drive.accelerate && straight(t.drive); },
+            [&](const TickInput& t) { return t.drive.accelerate && t.drive.left; },
+            [&](const TickInput& t) { return t.drive.brake && !t.drive.accelerate; },
+            [&](const TickInput& t) { return t.keys.pause; },
+            [&](const TickInput& t) { return !t.keys.pause; },
+            [&](const TickInput& t) { return t.keys.pause; },
+        };
+        size_t at = 0;
+        for (size_t k = 0; k < std::size(phases); ++k) {
+            while (at < ticks.size() && !phases[k](ticks[at])) ++at;
+            EXPECT_LT(at, ticks.size()) << "phase " << k << " not found in\n" << text;
+        }
+        // No tick before the trigger was pulled accelerates: the trigger alone did it.
+        const auto first = std::find_if(ticks.begin(), ticks.end(),
+                                        [](const TickInput& t) { return t.drive.accelerate; });
+        EXPECT_TRUE(std::none_of(ticks.begin(), first,
+                                 [](const TickInput& t) { return t.drive.brake || t.drive.left; }));
+
+        r = run_race(home_, "--replay '" + recording.string() + "'", "");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("replay: same result"), std::string::npos) << r.out;
+    }
+}
+
 }  // namespace
 }  // namespace z8
 

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/sys.h"
 
 namespace z8 {
@@ -23,9 +25,10 @@ class JoystickTest : public ::testing::Test {
         for (SDL_Joystick* j : sticks_) SDL_JoystickClose(j);
         platform_shutdown();
     }
-    // A virtual stick with two axes and four buttons, as SDL's next joystick.
+    // A virtual stick with two axes and four buttons, as SDL's next joystick: a wheel, as a
+    // virtual "game controller" would be mapped and read as a pad.
     SDL_Joystick* attach() {
-        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_WHEEL, 2, 4, 0);
         EXPECT_GE(index, 0) << SDL_GetError();
         SDL_Joystick* j = SDL_JoystickOpen(index);
         EXPECT_NE(j, nullptr) << SDL_GetError();
@@ -133,6 +136,46 @@ TEST_F(JoystickTest, InputsStandForTheirCodes) {
     ASSERT_EQ(SDL_JoystickDetachVirtual(0), 0) << SDL_GetError();
     update_joystick_inputs();
     EXPECT_FALSE(joystick_input_active(kBrakeKey));
+}
+
+TEST_F(JoystickTest, PullingOutTheFirstOfTwoNeverMakesBothReadTheSecond) {
+    SDL_Joystick* one = attach();
+    SDL_Joystick* two = attach();
+    move(one, -32768, 0);
+    move(two, 32767, 0);
+    EXPECT_EQ(detect_joysticks(), 3);
+    EXPECT_EQ(read_joystick(0).x, 0u);
+    EXPECT_EQ(read_joystick(1).x, 65535u);
+
+    SDL_JoystickClose(one);
+    sticks_.erase(sticks_.begin());
+    ASSERT_EQ(SDL_JoystickDetachVirtual(0), 0) << SDL_GetError();
+    // The second is SDL's joystick 0 now, and still only joystick 2.
+    EXPECT_EQ(read_joystick(0).status, 0);
+    EXPECT_EQ(read_joystick(1).x, 65535u);
+    EXPECT_EQ(detect_joysticks(), 2);
+
+    // A game controller is no joystick here: it is read as a pad.
+    ASSERT_TRUE(attach_virtual_pad());
+    EXPECT_EQ(detect_joysticks(), 2);
+    EXPECT_TRUE(read_pad().present);
+    // A new stick takes the free place.
+    SDL_Joystick* three = attach();
+    move(three, 0, 32767);
+    EXPECT_EQ(detect_joysticks(), 3);
+    EXPECT_EQ(read_joystick(0).y, 65535u);
+    detach_virtual_pad();
+}
+
+// A mappings file that is not there, or no regular file, is said on stderr and changes nothing.
+// (SDL keeps its own mapping for its virtual sticks, so a file cannot be tried on them.)
+TEST_F(JoystickTest, AMappingsFileThatCannotBeReadIsSaid) {
+    for (const char* path : {"/nonexistent/gamecontrollerdb.txt", "/dev/zero"}) {
+        testing::internal::CaptureStderr();
+        add_pad_mappings(path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("pads: cannot read the mappings in ") + path + "\n");
+    }
 }
 
 TEST(JoystickNoWindow, ReadsAsNoWindow) {
