@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "gfx/screen.h"
@@ -197,7 +197,7 @@ std::optional<std::string> write_png(const std::string& path, std::span<const ui
 
 std::optional<std::string> write_screen_png(const std::string& path) {
     auto shot = snapshot();
-    return write_png(path, shot->pixels, kScreenWidth, kScreenHeight, 1, shot->palette.rgb);
+    return write_png(path, shot->pixels, kScreenW, kScreenH, 1, shot->palette.rgb);
 }
 
 void save_screen_png(const std::string& path) {

@@ -17,14 +17,14 @@ void blit_into(Page& page, std::span<const uint8_t> pixels, int w, int h, int x,
     if (pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h))
         fatal("blit: picture smaller than its size");
     int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    int64_t cols = std::min<int64_t>(kScreenWidth - x0, int64_t{w} + std::min(x, 0));
-    int64_t rows = std::min<int64_t>(kScreenHeight - y0, int64_t{h} + std::min(y, 0));
+    int64_t cols = std::min<int64_t>(kScreenW - x0, int64_t{w} + std::min(x, 0));
+    int64_t rows = std::min<int64_t>(kScreenH - y0, int64_t{h} + std::min(y, 0));
     if (cols < 1 || rows < 1) return;
     size_t src = static_cast<size_t>(-int64_t{std::min(x, 0)}) -
                  static_cast<size_t>(w) * static_cast<size_t>(std::min(y, 0));
     for (int64_t r = 0; r < rows; ++r) {
         const uint8_t* s = pixels.data() + src + static_cast<size_t>(r) * w;
-        uint8_t* d = page.data() + (y0 + r) * kScreenWidth + x0;
+        uint8_t* d = page.data() + (y0 + r) * kScreenW + x0;
         if (!key) {
             std::memcpy(d, s, static_cast<size_t>(cols));
         } else {
@@ -75,11 +75,11 @@ void copy_rect(int source_page, int destination_page, int x0, int x1, int y0, in
     auto s = screen().lock();
     const Page& src = screen_page(*s, source_page);
     Page& dst = screen_page(*s, destination_page);
-    if (x0 < 0 || x1 > kScreenWidth || y0 < 0 || y1 > kScreenHeight)
+    if (x0 < 0 || x1 > kScreenW || y0 < 0 || y1 > kScreenH)
         fatal("copy_rect: rectangle outside the screen");
     if (x1 <= x0 || y1 <= y0) return;
     for (int y = y0; y < y1; ++y) {
-        size_t at = static_cast<size_t>(y) * kScreenWidth + x0;
+        size_t at = static_cast<size_t>(y) * kScreenW + x0;
         std::memmove(dst.data() + at, src.data() + at, static_cast<size_t>(x1 - x0));
     }
 }
@@ -88,12 +88,11 @@ void fill_rect_nearest(int page, uint32_t colour, int x, int y, int w, int h) {
     auto s = screen().lock();
     Page& p = screen_page(*s, page);
     uint8_t index = nearest_colour(s->palette, colour);
-    int64_t left = std::max(x, 0), right = std::min<int64_t>(int64_t{x} + w, kScreenWidth);
-    int64_t top = std::max(y, 0), bottom = std::min<int64_t>(int64_t{y} + h, kScreenHeight);
+    int64_t left = std::max(x, 0), right = std::min<int64_t>(int64_t{x} + w, kScreenW);
+    int64_t top = std::max(y, 0), bottom = std::min<int64_t>(int64_t{y} + h, kScreenH);
     for (int64_t r = top; r < bottom; ++r)
         if (right > left)
-            std::memset(p.data() + r * kScreenWidth + left, index,
-                        static_cast<size_t>(right - left));
+            std::memset(p.data() + r * kScreenW + left, index, static_cast<size_t>(right - left));
 }
 
 void blit(int page, std::span<const uint8_t> pixels, int w, int h, int x, int y,
@@ -122,7 +121,7 @@ void draw_sprite(int page, int n, int x, int y, int flags) {
         top -= sprite->y;
     }
     // Sprites are at most 65535 wide and high, so positions far off screen draw nothing.
-    if (left >= kScreenWidth || top >= kScreenHeight || left + sprite->width <= 0 ||
+    if (left >= kScreenW || top >= kScreenH || left + sprite->width <= 0 ||
         top + sprite->height <= 0)
         return;
     blit_into(p, sprite->pixels, static_cast<int>(sprite->width), static_cast<int>(sprite->height),
@@ -201,14 +200,12 @@ void show_scaled_frame(std::span<const uint8_t> pixels, int w, int h,
     auto s = screen().lock();
     Page& p = s->pages[0];
     // Source column of each screen column, computed once per frame.
-    std::array<uint32_t, kScreenWidth> column;
-    for (int c = 0; c < kScreenWidth; ++c)
-        column[c] = static_cast<uint32_t>(int64_t{c} * w / kScreenWidth);
-    for (int r = 0; r < kScreenHeight; ++r) {
-        const uint8_t* src =
-            pixels.data() + static_cast<size_t>(int64_t{r} * h / kScreenHeight) * w;
-        uint8_t* dst = p.data() + r * kScreenWidth;
-        for (int c = 0; c < kScreenWidth; ++c) dst[c] = src[column[c]];
+    std::array<uint32_t, kScreenW> column;
+    for (int c = 0; c < kScreenW; ++c) column[c] = static_cast<uint32_t>(int64_t{c} * w / kScreenW);
+    for (int r = 0; r < kScreenH; ++r) {
+        const uint8_t* src = pixels.data() + static_cast<size_t>(int64_t{r} * h / kScreenH) * w;
+        uint8_t* dst = p.data() + r * kScreenW;
+        for (int c = 0; c < kScreenW; ++c) dst[c] = src[column[c]];
     }
     if (palette.size() >= s->palette.rgb.size())
         std::copy_n(palette.begin(), s->palette.rgb.size(), s->palette.rgb.begin());

@@ -9,14 +9,13 @@
 #include <span>
 
 #include "platform/single.h"
+#include "platform/sys.h"
 
 namespace z8 {
 
 struct SpriteArchive;
 
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
-inline constexpr int kPageBytes = kScreenWidth * kScreenHeight;  // 307,200
+inline constexpr int kPageBytes = kScreenW * kScreenH;  // 307,200
 inline constexpr int kPageCount = 3;
 // Transparent for sprites and for the race overlay.
 inline constexpr uint8_t kTransparentColour = 255;
@@ -62,8 +61,9 @@ void blit(int page, std::span<const uint8_t> pixels, int w, int h, int x, int y,
           std::optional<uint8_t> key = std::nullopt);
 // flags bit 1: blit unkeyed at (x, y); bits 2 and 4 together: take the picture's palette.
 void show_picture(int flags, int page, const PictureView& picture, int x, int y);
-// Sprite n (from 1) of the sprite set, colour 255 transparent. Without flags bit 2 the sprite's
-// reference point is placed at (x, y); with it, (x, y) is the top-left corner.
+// Sprite n (from 1) of the sprite set, colour 255 transparent. Without kSpriteTopLeft in the
+// flags the sprite's reference point is placed at (x, y); with it, (x, y) is the top-left corner.
+inline constexpr int kSpriteTopLeft = 2;
 void draw_sprite(int page, int n, int x, int y, int flags);
 void set_sprite_set(std::shared_ptr<const SpriteArchive> sprites);
 std::shared_ptr<const SpriteArchive> sprite_set();

@@ -33,10 +33,10 @@ void dissolve_pass(Screen& s, int source_page, int pass) {
     const Page& src = screen_page(s, source_page);
     Page& dst = s.pages[0];
     const int* rows = kDissolveRows[pass];
-    for (int by = 0; by < kScreenHeight; by += 4)
-        for (int bx = 0; bx < kScreenWidth; bx += 4)
+    for (int by = 0; by < kScreenH; by += 4)
+        for (int bx = 0; bx < kScreenW; bx += 4)
             for (int c = 0; c < 4; ++c) {
-                size_t at = static_cast<size_t>(by + rows[c]) * kScreenWidth + bx + c;
+                size_t at = static_cast<size_t>(by + rows[c]) * kScreenW + bx + c;
                 dst[at] = src[at];
             }
 }
@@ -44,12 +44,12 @@ void dissolve_pass(Screen& s, int source_page, int pass) {
 void slide_step(Screen& s, int source_page, int offset) {
     const Page& src = screen_page(s, source_page);
     Page& dst = s.pages[0];
-    for (int y = 0; y < kScreenHeight; ++y)
-        std::memmove(dst.data() + y * kScreenWidth, src.data() + y * kScreenWidth + offset,
-                     static_cast<size_t>(kScreenWidth - offset));
+    for (int y = 0; y < kScreenH; ++y)
+        std::memmove(dst.data() + y * kScreenW, src.data() + y * kScreenW + offset,
+                     static_cast<size_t>(kScreenW - offset));
 }
 
-void handle_wipe(int source_page, int type, int /*duration*/) {
+void handle_wipe(int source_page, int type) {
     switch (type) {
         case kWipeDissolve:
             for (int pass = 0; pass < kDissolvePasses; ++pass) {
@@ -58,14 +58,14 @@ void handle_wipe(int source_page, int type, int /*duration*/) {
             }
             break;
         case kWipeSlide:
-            for (int d = kScreenWidth - kSlideStep; d >= 0; d -= kSlideStep) {
+            for (int d = kScreenW - kSlideStep; d >= 0; d -= kSlideStep) {
                 slide_step(*screen().lock(), source_page, d);
                 if (present()) pause();
             }
             break;
         default:
             std::fprintf(stderr, "handle_wipe: type %d not ported, copying\n", type);
-            if (source_page != 0) copy_rect(source_page, 0, 0, kScreenWidth, 0, kScreenHeight);
+            if (source_page != 0) copy_rect(source_page, 0, 0, kScreenW, 0, kScreenH);
             present();
             break;
     }

@@ -6,9 +6,9 @@ namespace z8 {
 inline constexpr int kWipeDissolve = 3;
 inline constexpr int kWipeSlide = 4;
 
-// Copies source_page onto page 0 with the transition type; duration is not used (the steps and
-// pauses are fixed). Does not poll input.
-void handle_wipe(int source_page, int type, int duration);
+// Copies source_page onto page 0 with the transition type, in fixed steps and pauses. Does not
+// poll input.
+void handle_wipe(int source_page, int type);
 
 struct Screen;
 // One pass (0..3) of the 4x4 dissolve from the source page onto page 0.

@@ -388,16 +388,17 @@ int32_t handle_form_event(Menu& menu, const InputSnapshot& event) {
 // ---- Requesters --------------------------------------------------------------------------
 
 void close_requester(Menu& menu) {
-    copy_rect(1, 0, 0, kScreenWidth, 0, kScreenHeight);
+    copy_rect(1, 0, 0, kScreenW, 0, kScreenH);
     menu_present();
     wait_released(menu);
     drop_form(menu);
 }
 
 void show_requester_background(Menu& menu, int anim, std::string_view message) {
-    copy_rect(0, 1, 0, kScreenWidth, 0, kScreenHeight);
+    copy_rect(0, 1, 0, kScreenW, 0, kScreenH);
     shade_page0();
-    draw_sprite(0, get_control_image_index(menu, anim, 0), kRequesterX, kRequesterY, 2);
+    draw_sprite(0, get_control_image_index(menu, anim, 0), kRequesterX, kRequesterY,
+                kSpriteTopLeft);
     select_font(1);
     set_font_colours(1, 0x000000, 0x1EFAFF);
     draw_wrapped_text(0, kMessageX, kMessageY, kMessageWidth, message);

@@ -32,10 +32,8 @@ void show_control(Menu& menu, int i) {
         return;
     }
     const Size s = control_size(menu, c.id);
-    const int x0 = std::clamp(c.x, 0, kScreenWidth),
-              x1 = std::clamp(c.x + s.width, 0, kScreenWidth);
-    const int y0 = std::clamp(c.y, 0, kScreenHeight),
-              y1 = std::clamp(c.y + s.height, 0, kScreenHeight);
+    const int x0 = std::clamp(c.x, 0, kScreenW), x1 = std::clamp(c.x + s.width, 0, kScreenW);
+    const int y0 = std::clamp(c.y, 0, kScreenH), y1 = std::clamp(c.y + s.height, 0, kScreenH);
     if (x0 < x1 && y0 < y1) copy_rect(1, 0, x0, x1, y0, y1);
 }
 
@@ -44,9 +42,8 @@ void show_control(Menu& menu, int i) {
 void shade_page0() {
     auto s = screen().lock();
     Page& p = screen_page(*s, 0);
-    for (int y = 0; y < kScreenHeight; ++y)
-        for (int x = y & 1; x < kScreenWidth; x += 2)
-            p[static_cast<size_t>(y * kScreenWidth + x)] = 0;
+    for (int y = 0; y < kScreenH; ++y)
+        for (int x = y & 1; x < kScreenW; x += 2) p[static_cast<size_t>(y * kScreenW + x)] = 0;
 }
 
 void play_help(Menu& menu, std::span<const HelpEntry> list) {
@@ -55,7 +52,7 @@ void play_help(Menu& menu, std::span<const HelpEntry> list) {
         return;
     }
     wait_stop_keys_released(menu);
-    copy_rect(0, 1, 0, kScreenWidth, 0, kScreenHeight);
+    copy_rect(0, 1, 0, kScreenW, 0, kScreenH);
     int channel = -1;
     bool stopped = false;
     for (const HelpEntry& entry : list) {
@@ -78,7 +75,7 @@ void play_help(Menu& menu, std::span<const HelpEntry> list) {
         }
     }
     if (channel >= 0) stop_sound(channel);
-    copy_rect(1, 0, 0, kScreenWidth, 0, kScreenHeight);
+    copy_rect(1, 0, 0, kScreenW, 0, kScreenH);
     menu_present();
     wait_stop_keys_released(menu);
     redraw_controls(menu, true);

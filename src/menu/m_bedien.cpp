@@ -38,7 +38,6 @@ int box_holding(const std::array<int32_t, kAssignedBoxes>& keys, int box, int32_
 
 namespace {
 
-constexpr int kTopLeft = 2;  // draw_sprite: (x, y) is the sprite's corner
 constexpr int kAnimDevice = 51;
 constexpr int kAnimKeyBox = 52;
 constexpr int kAnimPanel = 39;
@@ -63,7 +62,7 @@ constexpr std::string_view kBoxVoices[kAssignedBoxes] = {"MC_05.wav", "MC_06.wav
                                                          "MC_08.wav"};
 
 void draw_frame(Menu& menu, int page, int anim, int frame, int x, int y) {
-    draw_sprite(page, get_control_image_index(menu, anim, frame), x, y, kTopLeft);
+    draw_sprite(page, get_control_image_index(menu, anim, frame), x, y, kSpriteTopLeft);
 }
 
 struct ControlsScreen {
@@ -246,7 +245,7 @@ struct ControlsScreen {
         wait_sound(menu, click);
         save_controls(menu, kControlsTempFile);
         show_background(menu, "bedien.pcx", kPictureAndPalette);
-        copy_rect(2, 0, 0, kScreenWidth, 0, kScreenHeight);
+        copy_rect(2, 0, 0, kScreenW, 0, kScreenH);
         keys = {menu.controls.key_left, menu.controls.key_right, menu.controls.key_gas,
                 menu.controls.key_brake};
         if (!menu.joystick_available) menu.controls.control_device = kKeyboard;

@@ -87,12 +87,12 @@ void draw_cascade(Menu& menu) {
 void draw_stage_picture(Menu& menu) {
     const int level = slot_at(menu, menu.active_slot).stage_level;
     const int n = main_menu_image(menu, kStageAnim, level);
-    draw_sprite(1, n, kStageX, kStageY, 2);
+    draw_sprite(1, n, kStageX, kStageY, kSpriteTopLeft);
     auto set = sprite_set();
     const Sprite* s = set && n >= 1 ? set->at(static_cast<size_t>(n - 1)) : nullptr;
     if (!s || s->pixels.empty()) return;
-    const int x1 = std::min<int>(kScreenWidth, kStageX + static_cast<int>(s->width));
-    const int y1 = std::min<int>(kScreenHeight, kStageY + static_cast<int>(s->height));
+    const int x1 = std::min<int>(kScreenW, kStageX + static_cast<int>(s->width));
+    const int y1 = std::min<int>(kScreenH, kStageY + static_cast<int>(s->height));
     copy_rect(1, 0, kStageX, x1, kStageY, y1);
 }
 
@@ -282,7 +282,7 @@ std::string_view display_mode_name(int32_t display_mode) {
 }
 
 void draw_player_panel(Menu& menu) {
-    copy_rect(2, 1, kPanelLeft, kScreenWidth, kPanelTop, kPanelBottom);
+    copy_rect(2, 1, kPanelLeft, kScreenW, kPanelTop, kPanelBottom);
     const int slot = menu.active_slot;
     const SlotRecord& s = slot_at(menu, slot);
     select_font(kPanelFont);
@@ -299,14 +299,14 @@ void draw_player_panel(Menu& menu) {
         draw_text_clipped(1, x, 191 + d, kPanelFit, device_name(menu.controls.control_device));
         draw_text_clipped(1, x, 209 + d, kPanelFit, display_mode_name(menu.options.display_mode));
     }
-    copy_rect(1, 0, kPanelLeft, kScreenWidth, kPanelTop, kPanelBottom);
+    copy_rect(1, 0, kPanelLeft, kScreenW, kPanelTop, kPanelBottom);
 }
 
 void draw_main_menu(Menu& menu, bool from_outside) {
     load_pcx_file(menu, 2, "hoofd.pcx", from_outside ? kPictureAndPalette : kPictureOnly);
-    handle_wipe(2, kWipeType, 0);
-    copy_rect(2, 0, 0, kScreenWidth, 0, kScreenHeight);
-    copy_rect(2, 1, 0, kScreenWidth, 0, kScreenHeight);
+    handle_wipe(2, kWipeType);
+    copy_rect(2, 0, 0, kScreenW, 0, kScreenH);
+    copy_rect(2, 1, 0, kScreenW, 0, kScreenH);
     draw_player_panel(menu);
     draw_cascade(menu);
     draw_stage_picture(menu);

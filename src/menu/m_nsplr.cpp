@@ -22,7 +22,7 @@ constexpr std::string_view kAskName = "Vul je naam in en wordt lid van de J8 Rac
 
 void show_list(Menu& menu, int selected) {
     draw_player_rows(menu, 2, selected, kRowAnim, kStageFit);
-    copy_rect(2, 0, 0, kScreenWidth, 0, kScreenHeight);
+    copy_rect(2, 0, 0, kScreenW, 0, kScreenH);
 }
 
 }  // namespace

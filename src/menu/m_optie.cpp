@@ -17,8 +17,6 @@
 namespace z8 {
 namespace {
 
-constexpr int kTopLeft = 2;  // draw_sprite: (x, y) is the sprite's corner
-
 // Controls shared by the three variants of form Mo.
 enum : int32_t {
     kOk = 0,
@@ -83,7 +81,7 @@ struct OptionsScreen {
     OptionsRecord& o() { return menu.options; }
 
     void draw_frame(int page, int anim, int frame, int x, int y) {
-        draw_sprite(page, get_control_image_index(menu, anim, frame), x, y, kTopLeft);
+        draw_sprite(page, get_control_image_index(menu, anim, frame), x, y, kSpriteTopLeft);
     }
 
     void draw_display_choice() {
@@ -165,7 +163,7 @@ struct OptionsScreen {
         music = std::string(stage_music(slot_at(menu, menu.active_slot).stage_level));
         save_options(menu, kOptionsTempFile);
         show_background(menu, "Opties.pcx", kPictureAndPalette);
-        copy_rect(2, 0, 0, kScreenWidth, 0, kScreenHeight);
+        copy_rect(2, 0, 0, kScreenW, 0, kScreenH);
         draw_display_choice();
         draw_volume_panel();
         draw_option_panel();

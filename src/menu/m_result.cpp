@@ -55,8 +55,8 @@ struct Line {
 void enter(Menu& menu, const std::string& picture) {
     load_pcx_file(menu, 2, picture, kPictureAndPalette);
     clear_page(0, 0);
-    handle_wipe(2, kWipeType, 0);
-    copy_rect(2, 0, 0, kScreenWidth, 0, kScreenHeight);
+    handle_wipe(2, kWipeType);
+    copy_rect(2, 0, 0, kScreenW, 0, kScreenH);
 }
 
 void draw_lines(const std::vector<Line>& lines) {

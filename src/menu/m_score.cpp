@@ -33,7 +33,7 @@ void draw_table(Menu& menu, int stage) {
     draw_sprite(1, get_control_image_index(menu, kAnimTitle, overall ? kOverallTitleFrame : stage),
                 0, 112, kTopLeft);
     draw_sprite(1, get_control_image_index(menu, kAnimHeader, overall ? 0 : 1), 0, 153, kTopLeft);
-    copy_rect(1, 0, 0, kScreenWidth, 112, kAreaBottom);
+    copy_rect(1, 0, 0, kScreenW, 112, kAreaBottom);
     menu_present();
 }
 
@@ -42,8 +42,8 @@ void draw_table(Menu& menu, int stage) {
 void run_score_screen(Menu& menu, int stage) {
     if (!is_stage(stage)) stage = kOverall;
     show_background(menu, "Score.pcx", kPictureAndPalette);
-    copy_rect(2, 0, 0, kScreenWidth, 0, kScreenHeight);
-    copy_rect(2, 1, 0, kScreenWidth, 0, kScreenHeight);
+    copy_rect(2, 0, 0, kScreenW, 0, kScreenH);
+    copy_rect(2, 1, 0, kScreenW, 0, kScreenH);
     draw_table(menu, stage);
     open_form(menu, kFormMs);
     menu_present();

@@ -55,7 +55,8 @@ bool create_in(Menu& menu, int slot, int& voice) {
 
 void draw_player_row(Menu& menu, int page, int slot, bool selected, int row_anim, int stage_fit) {
     const int x = kRowX, y = kRowY + kRowStep * slot;
-    draw_sprite(page, get_control_image_index(menu, row_anim, selected ? 1 : 0), x, y, 2);
+    draw_sprite(page, get_control_image_index(menu, row_anim, selected ? 1 : 0), x, y,
+                kSpriteTopLeft);
     const SlotRecord& s = slot_at(menu, slot);
     select_font(kRowFont);
     set_font_colours(kRowFont, 0x000000, selected ? kSelectedRowText : kRowText);
@@ -107,7 +108,7 @@ int ask_delete_player(Menu& menu, int slot, int& click, int& voice) {
 namespace {
 
 void show_list(Menu& menu, int selected) {
-    copy_rect(2, 1, 0, kScreenWidth, 0, kScreenHeight);
+    copy_rect(2, 1, 0, kScreenW, 0, kScreenH);
     draw_player_rows(menu, 1, selected, kStartRowAnim, kStartStageFit);
     show_rows(1);
 }

@@ -143,12 +143,12 @@ void wait_frame(Menu& menu, uint32_t start_ms) {
 
 void fade_to_black() {
     clear_page(1, 0);
-    handle_wipe(1, kWipeType, 0);
+    handle_wipe(1, kWipeType);
 }
 
 void show_background(Menu& menu, std::string_view name, int flags) {
     load_pcx_file(menu, 2, name, flags);
-    handle_wipe(2, kWipeType, 0);
+    handle_wipe(2, kWipeType);
 }
 
 std::string_view stage_music(int stage_level) {

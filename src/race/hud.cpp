@@ -65,7 +65,7 @@ int32_t gauge(float product, int32_t last) {
 
 void fill_square(Page& page, int x, int y, int size, uint8_t colour) {
     for (int r = 0; r < size; ++r)
-        std::memset(page.data() + static_cast<ptrdiff_t>(y + r) * kScreenWidth + x, colour,
+        std::memset(page.data() + static_cast<ptrdiff_t>(y + r) * kScreenW + x, colour,
                     static_cast<size_t>(size));
 }
 
@@ -75,7 +75,7 @@ void draw_radar(const RaceContext& ctx, Page& page) {
         fill_square(page, g.x, g.y, g.size, kRadarBackground);
     } else {
         for (int r = 1; r < g.size; r += 2) {
-            uint8_t* row = page.data() + static_cast<ptrdiff_t>(g.y + r) * kScreenWidth + g.x;
+            uint8_t* row = page.data() + static_cast<ptrdiff_t>(g.y + r) * kScreenW + g.x;
             for (int c = 0; c < g.size; c += 2) row[c] = kRadarBackground;
         }
     }
@@ -102,20 +102,21 @@ void draw_instruments(const RaceContext& ctx) {
     const int32_t fuel = fuel_gauge_index(ctx.status.fuel);
     const int32_t speed = speed_gauge_index(pc.speed);
     if (!ctx.settings.dashboard) {
-        draw_sprite(kLayer, kSpeedGaugeBare[static_cast<size_t>(speed)], 484, 358, 2);
-        draw_sprite(kLayer, kFuelGaugeBare[static_cast<size_t>(fuel)], 432, 403, 2);
+        draw_sprite(kLayer, kSpeedGaugeBare[static_cast<size_t>(speed)], 484, 358, kSpriteTopLeft);
+        draw_sprite(kLayer, kFuelGaugeBare[static_cast<size_t>(fuel)], 432, 403, kSpriteTopLeft);
         return;
     }
-    draw_sprite(kLayer, kCockpit, 0, 267, 2);
+    draw_sprite(kLayer, kCockpit, 0, 267, kSpriteTopLeft);
     if (const auto wheel = wheel_picture(pc.steering))
-        draw_sprite(kLayer, kSteeringWheel[static_cast<size_t>(*wheel)], 44, 348, 2);
-    draw_sprite(kLayer, kFuelGauge[static_cast<size_t>(fuel)], 292, 328, 2);
-    draw_sprite(kLayer, kSpeedometer[static_cast<size_t>(speed)], 215, 320, 2);
-    draw_sprite(kLayer, kRevCounter[static_cast<size_t>(rev_counter_index(pc.pitch))], 135, 319, 2);
+        draw_sprite(kLayer, kSteeringWheel[static_cast<size_t>(*wheel)], 44, 348, kSpriteTopLeft);
+    draw_sprite(kLayer, kFuelGauge[static_cast<size_t>(fuel)], 292, 328, kSpriteTopLeft);
+    draw_sprite(kLayer, kSpeedometer[static_cast<size_t>(speed)], 215, 320, kSpriteTopLeft);
+    draw_sprite(kLayer, kRevCounter[static_cast<size_t>(rev_counter_index(pc.pitch))], 135, 319,
+                kSpriteTopLeft);
 }
 
 void draw_clock(int32_t t) {
-    draw_sprite(kLayer, kClockLabel, 16, 16, 2);
+    draw_sprite(kLayer, kClockLabel, 16, 16, kSpriteTopLeft);
     t = std::max(t, 0);
     if (t / 36000 < 10) draw_sprite(kLayer, kDigits[t / 36000 % 10], 66, 24, 0);
     draw_sprite(kLayer, kDigits[t / 3600 % 10], 86, 24, 0);
@@ -126,7 +127,7 @@ void draw_clock(int32_t t) {
 }
 
 void draw_money(int32_t m) {
-    draw_sprite(kLayer, kMoneyLabel, 16, 46, 2);
+    draw_sprite(kLayer, kMoneyLabel, 16, 46, kSpriteTopLeft);
     m = std::clamp(m, 0, 9999);
     draw_sprite(kLayer, kDigits[m / 1000], 66, 54, 0);
     draw_sprite(kLayer, kDigits[m % 1000 / 100], 86, 54, 0);
@@ -185,7 +186,7 @@ void draw_hud(RaceContext& ctx) {
     {
         auto s = screen().lock();
         Page& page = screen_page(*s, kLayer);
-        const size_t top = dash ? static_cast<size_t>(kDashboardTop) * kScreenWidth : page.size();
+        const size_t top = dash ? static_cast<size_t>(kDashboardTop) * kScreenW : page.size();
         std::fill(page.begin(), page.begin() + static_cast<ptrdiff_t>(top), kTransparentColour);
         if (dash) std::memcpy(page.data() + top, h.overlay.data() + top, page.size() - top);
         if (h.radar_on) draw_radar(ctx, page);
@@ -195,7 +196,7 @@ void draw_hud(RaceContext& ctx) {
     const auto standings = compute_standings(ctx);
     const int32_t place = standings ? std::clamp((*standings)[0] - 1, 0, 5) : 5;
     draw_sprite(kLayer, kPositions[static_cast<size_t>(place)], 590, 25, 0);
-    draw_sprite(kLayer, kPositionLabel, 508, 15, 2);
+    draw_sprite(kLayer, kPositionLabel, 508, 15, kSpriteTopLeft);
     draw_clock(ctx.status.remaining);
     draw_money(ctx.status.money);
 }
@@ -214,7 +215,7 @@ void draw_state_message(RaceContext& ctx) {
                         dash ? 160 : 200, 0);
             break;
         case RaceState::Fined: {
-            draw_sprite(kLayer, kFineMessage, 160, dash ? 60 : 100, 2);
+            draw_sprite(kLayer, kFineMessage, 160, dash ? 60 : 100, kSpriteTopLeft);
             const int32_t f = std::clamp(s.fine, 0, 9999), y = dash ? 190 : 230;
             if (f >= 1000) draw_sprite(kLayer, kFineDigits[f / 1000], 390, y, 0);
             draw_sprite(kLayer, kFineDigits[f % 1000 / 100], 402, y, 0);
@@ -229,10 +230,10 @@ void draw_state_message(RaceContext& ctx) {
             draw_sprite(kLayer, kOutOfFuelMessage, 320, dash ? 140 : 240, 0);
             break;
         case RaceState::Bankrupt:
-            draw_sprite(kLayer, kBankruptMessage, 160, dash ? 60 : 100, 2);
+            draw_sprite(kLayer, kBankruptMessage, 160, dash ? 60 : 100, kSpriteTopLeft);
             break;
         case RaceState::Paused:
-            draw_sprite(kLayer, kPauseMessage, 160, dash ? 100 : 140, 2);
+            draw_sprite(kLayer, kPauseMessage, 160, dash ? 100 : 140, kSpriteTopLeft);
             break;
         default:
             break;

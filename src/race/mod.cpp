@@ -57,11 +57,11 @@ void load_overlay(RaceContext& ctx) {
         std::fprintf(stderr, "load_pcx_file: surscrn.pcx not found\n");
         return;
     }
-    const int rows = std::min<int>(pcx->height, kScreenHeight);
-    const int cols = std::min<int>(pcx->width, kScreenWidth);
+    const int rows = std::min<int>(pcx->height, kScreenH);
+    const int cols = std::min<int>(pcx->width, kScreenW);
     for (int r = 0; r < rows; ++r) {
         std::copy_n(pcx->pixels.begin() + static_cast<ptrdiff_t>(r) * pcx->width, cols,
-                    ctx.hud.overlay.begin() + static_cast<ptrdiff_t>(r) * kScreenWidth);
+                    ctx.hud.overlay.begin() + static_cast<ptrdiff_t>(r) * kScreenW);
     }
     std::copy_n(pcx->palette.begin(), 768, ctx.hud.overlay_palette.rgb.begin());
 }

@@ -355,14 +355,14 @@ std::optional<std::filesystem::path> font_file(int slot) {
 void put_text_image(std::span<uint8_t> page, int x, int y, const TextImage& image,
                     uint8_t foreground, uint8_t background) {
     const bool opaque = image.mode == kFontOpaque;
-    const int c0 = std::max(0, -x), c1 = std::min(image.width, kScreenWidth - x);
-    const int r0 = std::max(0, -y), r1 = std::min(image.height, kScreenHeight - y);
-    if (page.size() < static_cast<size_t>(kScreenWidth) * kScreenHeight) return;
+    const int c0 = std::max(0, -x), c1 = std::min(image.width, kScreenW - x);
+    const int r0 = std::max(0, -y), r1 = std::min(image.height, kScreenH - y);
+    if (page.size() < static_cast<size_t>(kScreenW) * kScreenH) return;
     if (image.width < 1 || image.mask.size() < static_cast<size_t>(image.width) * image.height)
         return;
     for (int r = r0; r < r1; ++r) {
         const uint8_t* src = image.mask.data() + static_cast<size_t>(r) * image.width + c0;
-        uint8_t* dst = page.data() + static_cast<size_t>(y + r) * kScreenWidth + (x + c0);
+        uint8_t* dst = page.data() + static_cast<size_t>(y + r) * kScreenW + (x + c0);
         for (int c = 0; c < c1 - c0; ++c) {
             if (src[c])
                 dst[c] = foreground;

@@ -11,7 +11,7 @@ namespace z8 {
 namespace {
 
 uint8_t page_at(int page, int x, int y) {
-    return screen_page(*screen().lock(), page)[y * kScreenWidth + x];
+    return screen_page(*screen().lock(), page)[y * kScreenW + x];
 }
 
 int count_not(int page, uint8_t value) {

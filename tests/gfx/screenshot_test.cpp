@@ -36,9 +36,9 @@ TEST(Z8_SCREENSHOT_SUITE, ScriptWritesShotAndGlshotThenQuits) {
     set_palette(pal);
     {
         auto s = screen().lock();
-        for (int y = 0; y < kScreenHeight; ++y)
-            for (int x = 0; x < kScreenWidth; ++x)
-                s->pages[0][y * kScreenWidth + x] = static_cast<uint8_t>(
+        for (int y = 0; y < kScreenH; ++y)
+            for (int x = 0; x < kScreenW; ++x)
+                s->pages[0][y * kScreenW + x] = static_cast<uint8_t>(
                     ((x + y) / 40) % 3 == 0 ? 1 + (y / 160) % 2 : (x ^ y) & 0xff);
     }
     fill_rect_nearest(0, 0x0080ff, 200, 150, 240, 180);  // orange, index 2

@@ -26,12 +26,12 @@ TEST(Wipes, DissolveCopiesOnePixelPerColumnAndBlockEachPass) {
     for (int pass = 0; pass < 4; ++pass) {
         dissolve_pass(*screen().lock(), 2, pass);
         auto s = screen().lock();
-        for (int y = 0; y < kScreenHeight; ++y)
-            for (int x = 0; x < kScreenWidth; ++x) {
+        for (int y = 0; y < kScreenH; ++y)
+            for (int x = 0; x < kScreenW; ++x) {
                 // Copied by this pass or an earlier one.
                 bool copied = false;
                 for (int p = 0; p <= pass; ++p) copied |= kRows[p][x % 4] == y % 4;
-                int i = y * kScreenWidth + x;
+                int i = y * kScreenW + x;
                 ASSERT_EQ(s->pages[0][i], copied ? s->pages[2][i] : 0)
                     << "pass " << pass << " at " << x << "," << y;
             }
@@ -39,7 +39,7 @@ TEST(Wipes, DissolveCopiesOnePixelPerColumnAndBlockEachPass) {
     EXPECT_TRUE(page0_equals(2));
 
     fill_pages();
-    handle_wipe(2, kWipeDissolve, 600);
+    handle_wipe(2, kWipeDissolve);
     EXPECT_TRUE(page0_equals(2));
 }
 
@@ -48,26 +48,26 @@ TEST(Wipes, SlideEntersFromTheLeftRightPartFirst) {
     slide_step(*screen().lock(), 2, 632);
     {
         auto s = screen().lock();
-        for (int y = 0; y < kScreenHeight; y += 13) {
+        for (int y = 0; y < kScreenH; y += 13) {
             for (int x = 0; x < 8; ++x)
                 ASSERT_EQ(s->pages[0][y * 640 + x], s->pages[2][y * 640 + 632 + x]);
             ASSERT_EQ(s->pages[0][y * 640 + 8], 0);
         }
     }
     fill_pages();
-    handle_wipe(2, kWipeSlide, 600);
+    handle_wipe(2, kWipeSlide);
     EXPECT_TRUE(page0_equals(2));
 }
 
 TEST(Wipes, UnknownTypeCopiesAtOnceAndSaysSo) {
     fill_pages();
     testing::internal::CaptureStderr();
-    handle_wipe(2, 7, 600);
+    handle_wipe(2, 7);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "handle_wipe: type 7 not ported, copying\n");
     EXPECT_TRUE(page0_equals(2));
 
     testing::internal::CaptureStderr();
-    handle_wipe(0, -1, 600);
+    handle_wipe(0, -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "handle_wipe: type -1 not ported, copying\n");
 }
 

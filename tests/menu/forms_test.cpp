@@ -72,7 +72,7 @@ InputSnapshot typed(std::string text, int32_t backspaces = 0) {
 
 uint8_t pixel(int page, int x, int y) {
     auto s = screen().lock();
-    return screen_page(*s, page)[static_cast<size_t>(y * kScreenWidth + x)];
+    return screen_page(*s, page)[static_cast<size_t>(y * kScreenW + x)];
 }
 
 class Forms : public ::testing::Test {

@@ -69,7 +69,7 @@ class DemoPictures : public ::testing::Test {
         blit(2, image->pixels, image->width, image->height, 0, 0);
     }
     // Sprite n with its top-left corner at (x, y), and a text line, into the expected picture.
-    static void expect_sprite(int n, int x, int y) { draw_sprite(2, n, x, y, 2); }
+    static void expect_sprite(int n, int x, int y) { draw_sprite(2, n, x, y, kSpriteTopLeft); }
     static void expect_text(int font, uint32_t colour, int x, int y, std::string_view text) {
         select_font(font);
         set_font_colours(font, 0, colour);

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 uint8_t pixel(const Page& p, int x, int y) {
-    return p[static_cast<size_t>(y) * kScreenWidth + x];
+    return p[static_cast<size_t>(y) * kScreenW + x];
 }
 
 int changed_pixels(const Page& before, const Page& after) {
@@ -134,9 +134,9 @@ TEST_F(FontTest, ChosenSizeNeverDrawsTallerThanAsked) {
 
         draw_text(0, 10, 100, tall);
         const Page page = page_copy(0);
-        int top = kScreenHeight, bottom = -1;
-        for (int y = 0; y < kScreenHeight; ++y)
-            for (int x = 0; x < kScreenWidth; ++x)
+        int top = kScreenH, bottom = -1;
+        for (int y = 0; y < kScreenH; ++y)
+            for (int x = 0; x < kScreenW; ++x)
                 if (pixel(page, x, y) != kBackdrop) {
                     top = std::min(top, y);
                     bottom = std::max(bottom, y);
@@ -205,8 +205,8 @@ TEST_F(TextDrawTest, TransparentModeKeepsThePixelsBetweenLetters) {
         draw_text(2, 50, 60, kText);
         const Page page = page_copy(2);
         int set = 0;
-        for (int y = 0; y < kScreenHeight; ++y)
-            for (int x = 0; x < kScreenWidth; ++x) {
+        for (int y = 0; y < kScreenH; ++y)
+            for (int x = 0; x < kScreenW; ++x) {
                 const int c_ = x - 50, r = y - 60;
                 const bool inside = c_ >= 0 && c_ < image_.width && r >= 0 && r < image_.height;
                 const uint8_t want = !inside ? kBackdrop : ink(c_, r) ? kWhite : c.clear;
@@ -329,8 +329,8 @@ TEST_F(FontTest, FontPicture) {
     const Page page = page_copy(2);
     std::vector<uint8_t> actual;
     for (int r = 0; r < kPictureHeight; ++r)
-        actual.insert(actual.end(), page.begin() + r * kScreenWidth,
-                      page.begin() + r * kScreenWidth + kPictureWidth);
+        actual.insert(actual.end(), page.begin() + r * kScreenW,
+                      page.begin() + r * kScreenW + kPictureWidth);
     const Palette pal = palette();
     // Every pixel is text or background, in the three colours asked for.
     for (uint8_t v : actual) ASSERT_TRUE(v == kBlack || v == kWhite || v == kYellow);
