@@ -116,9 +116,15 @@ void edge_sound(RaceContext& ctx, float d) {
     play_knock(ctx, "bump3.wav", d, 0);
 }
 
+float rumble_strength(float speed) {
+    // A touch is still felt; top speed (about 15) is the strongest knock. A speed that is not a
+    // number (a wrecked road's) is a touch.
+    if (std::isnan(speed)) return 0.2f;
+    return std::clamp(std::fabs(speed) / 12.0f, 0.2f, 1.0f);
+}
+
 void rumble_knock(float speed) {
-    // A touch is still felt; top speed (about 15) is the strongest knock.
-    const float strength = std::clamp(std::fabs(speed) / 12.0f, 0.2f, 1.0f);
+    const float strength = rumble_strength(speed);
     const auto high = static_cast<uint16_t>(strength * 65535);
     rumble_pad(high / 2, high, static_cast<uint32_t>(120 + 280 * strength));
 }

@@ -47,6 +47,8 @@ void edge_sound(RaceContext& ctx, float d);
 // A knock the player's car took at `speed` (world units a tick), felt on the pad: stronger and
 // longer the harder it was; `kStopRumbleSpeed` for the police stopping the car.
 void rumble_knock(float speed);
+// The knock's strength, 0.2 (a touch) to 1 (top speed or more).
+float rumble_strength(float speed);
 inline constexpr float kStopRumbleSpeed = 8.0f;
 
 // The engine, truck or siren of a car near the player, started, faded and stopped by distance.

@@ -322,6 +322,11 @@ TEST_F(RaceSoundTest, DistancesThatAreNotNumbersAreOutOfHearing) {
         ASSERT_EQ(voice_names(), std::multiset<std::string>{"bump2.wav"}) << c.speed;
         EXPECT_EQ(sound_voice(0)->volume, c.volume) << c.speed;
     }
+    // The pad's knock too: the weakest for no number, the strongest past top speed.
+    for (auto [speed, strength] : {std::pair{nan, 0.2f}, {inf, 1.0f}, {-inf, 1.0f}, {6.0f, 0.5f}}) {
+        EXPECT_FLOAT_EQ(rumble_strength(speed), strength) << speed;
+        rumble_knock(speed);  // no pad: nothing to feel, and nothing undefined on the way
+    }
 }
 
 TEST_F(RaceSoundTest, TwoCollisionsInARowPlayTwice) {
