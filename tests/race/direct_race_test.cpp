@@ -110,18 +110,22 @@ TEST_F(DirectRace, EscapeEndsEachOfThreeRacesUnfinished) {
     EXPECT_EQ(ini_value(r.infio, "ETAPPE"), 1);
 }
 
+// BEDIEN.J8R in `save`: the device, two reserved words, the six keys (arrows, space, Enter).
+void write_controls(const fs::path& save, int32_t device) {
+    const int32_t controls[9] = {device, 0, 1, 37, 39, 38, 40, 32, 13};
+    std::vector<uint8_t> bytes;
+    for (int32_t v : controls)
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    test::write_bytes(save / "BEDIEN.J8R", bytes);
+}
+
 // A virtual pad (Z8_VIRTUAL_JOYSTICK, moved by the script) drives the race in the joypad and
 // the steering wheel methods, is pulled out and plugged in again; the race's recording
 // (Z8_RACE_RECORD) shows what the race read from it, in that order.
 TEST_F(DirectRace, AVirtualJoystickDrivesInBothMethodsAndMayBePulledOut) {
     for (int32_t device : {1, 2}) {
         SCOPED_TRACE(device == 1 ? "joypad" : "steering wheel");
-        // BEDIEN.J8R: the device, two reserved words, the six keys (arrows, space, Enter).
-        const int32_t controls[9] = {device, 0, 1, 37, 39, 38, 40, 32, 13};
-        std::vector<uint8_t> bytes;
-        for (int32_t v : controls)
-            for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
-        test::write_bytes(home_ / "save" / "BEDIEN.J8R", bytes);
+        write_controls(home_ / "save", device);
         test::write_file(home_ / "script.txt",
                          "wait 9000\nstick 0 -32768\nwait 1500\nstick -32768 -32768\n"
                          "wait 1000\nunplug\nwait 700\nstick 32767 0\nwait 700\nkey escape\n");
@@ -254,11 +258,7 @@ TEST_F(DirectRace, TexturesThatClaimGigabytesAreRefusedOrLoadedOnce) {
 TEST_F(DirectRace, AVirtualGameControllerDrivesAndTheRecordingShowsIt) {
     for (int32_t device : {0, 1, 2}) {
         SCOPED_TRACE(device);
-        const int32_t controls[9] = {device, 0, 1, 37, 39, 38, 40, 32, 13};
-        std::vector<uint8_t> bytes;
-        for (int32_t v : controls)
-            for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
-        test::write_bytes(home_ / "save" / "BEDIEN.J8R", bytes);
+        write_controls(home_ / "save", device);
         test::write_file(home_ / "script.txt",
                          "wait 9000\npadaxis righttrigger 32767\nwait 1500\npadbutton dpleft 1\n"
                          "wait 500\npadbutton dpleft 0\npadaxis righttrigger 0\n"
