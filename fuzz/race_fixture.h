@@ -68,16 +68,11 @@ inline std::unique_ptr<RaceContext> headless_race(RaceInfo& info, uint32_t seed,
             open_rcs_archive(demo_folder(), "RCS");
         archive = demo;
     }
-    auto ctx = std::make_unique<RaceContext>(demo_folder(), std::move(archive));
-    ctx->random.seed(seed);
-    if (setup_race(*ctx, info, false, autopilot)) return nullptr;
-    return ctx;
+    return set_up_headless_race(demo_folder(), info, seed, autopilot, nullptr, std::move(archive));
 }
 
-// One tick of a headless race, then 33 ms on the clock.
 inline void tick(RaceContext& ctx, const RaceKeys& keys = {}) {
-    race_tick(ctx, keys, false);
-    race_clock().advance(33);
+    headless_tick(ctx, race_clock(), keys);
 }
 
 }  // namespace z8::fuzz

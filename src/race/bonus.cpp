@@ -58,7 +58,6 @@ PickUp take_bonus_at(std::vector<BonusItem>& items, int32_t chunk, int32_t lane)
 #include "platform/fatal.h"
 #include "race/player.h"
 #include "race/race.h"
-#include "race/sndfx.h"
 #include "race/statobj.h"
 
 namespace z8 {
@@ -107,18 +106,18 @@ void pick_up_bonus(RaceContext& ctx) {
     switch (p.kind) {
         case kBonusTime:
             s.remaining += ctx.tweaks.bonus_time;
-            ctx.hud.bonus_text = "Time";
-            announce(ctx, "sp_b1.wav");
+            ctx.events.push_back({.kind = RaceEvent::Kind::message, .name = "Time"});
+            ctx.events.push_back({.name = "sp_b1.wav"});
             break;
         case kBonusFuel:
             s.fuel = fuel_after_bonus(s.fuel);
-            ctx.hud.bonus_text = "Fuel";
-            announce(ctx, "sp_b2.wav");
+            ctx.events.push_back({.kind = RaceEvent::Kind::message, .name = "Fuel"});
+            ctx.events.push_back({.name = "sp_b2.wav"});
             break;
         default:
             s.money = money_after_bonus(s.money);
-            ctx.hud.bonus_text = "Money";
-            announce(ctx, "sp_b3.wav");
+            ctx.events.push_back({.kind = RaceEvent::Kind::message, .name = "Money"});
+            ctx.events.push_back({.name = "sp_b3.wav"});
             break;
     }
 }

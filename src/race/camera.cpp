@@ -89,13 +89,6 @@ void update_camera(RaceContext& ctx) {
     ctx.renderer.rotation = r;
     ctx.renderer.translation =
         translation_matrix(cam.position[0], cam.position[1], cam.position[2]);
-    ctx.view_pitch = cam.view_pitch;
-    ctx.view_yaw = cam.view_yaw;
-    ctx.view_roll = cam.view_roll;
-    ctx.camera_x = -cam.position[0];
-    ctx.camera_y = -cam.position[1];
-    ctx.camera_z = -cam.position[2];
-    ctx.camera_chunk = p.chunk;
     update_visibility(ctx, cos_at(p.heading + 256), sin_at(p.heading + 256), p.heading, 10);
     const int32_t body = ctx.cars.empty() ? -1 : ctx.cars[0].object;
     if (body >= 0) ctx.pools.objects[body].visible = body_shown;

@@ -12,7 +12,11 @@ struct RaceCamera {
     float height = 15.0f;
     float offset = -31.0f;
     std::array<float, 3> position{};  // stored negated, as the view translation takes it
-    float yaw = 0, pitch = 0;         // smoothed, 1024 units a turn
+    // Where the eye is.
+    float eye_x() const { return -position[0]; }
+    float eye_y() const { return -position[1]; }
+    float eye_z() const { return -position[2]; }
+    float yaw = 0, pitch = 0;                             // smoothed, 1024 units a turn
     int32_t view_pitch = 0, view_yaw = 0, view_roll = 0;  // for the player's body
     // Modes 1 and 4: how far the camera still is from its place behind the car (it closes a
     // quarter of it each tick), and the mode, height and offset that place was taken for.

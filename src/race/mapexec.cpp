@@ -79,8 +79,9 @@ Wedge visibility_wedge(float x, float z, int32_t a, int32_t d) {
 }
 
 void update_visibility(RaceContext& ctx, float c, float s, int32_t a, int32_t d) {
-    const VisibilityBox box = visibility_box(ctx.camera_x, ctx.camera_z, c, s);
-    const Wedge wedge = visibility_wedge(ctx.camera_x, ctx.camera_z, a, d);
+    const float x = ctx.camera.eye_x(), z = ctx.camera.eye_z();
+    const VisibilityBox box = visibility_box(x, z, c, s);
+    const Wedge wedge = visibility_wedge(x, z, a, d);
     ctx.box = box;
     ctx.wedge = wedge;
 

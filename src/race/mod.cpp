@@ -66,12 +66,6 @@ void load_overlay(RaceContext& ctx) {
     std::copy_n(pcx->palette.begin(), 768, ctx.hud.overlay_palette.rgb.begin());
 }
 
-void set_camera(RaceContext& ctx, const CameraPreset& p) {
-    ctx.camera.mode = p.mode;
-    ctx.camera.height = p.height;
-    ctx.camera.offset = p.offset;
-}
-
 void check_finish_line(RaceContext& ctx) {
     RaceStatus& s = ctx.status;
     if (ctx.player.chunk != finish_chunk(ctx) || s.state == RaceState::Finished ||
@@ -83,7 +77,7 @@ void check_finish_line(RaceContext& ctx) {
         f.finish_position = next_finish_place(ctx);
         f.finish_seconds = std::max(static_cast<int32_t>(ctx.now - f.start_stamp), 1);
     }
-    announce(ctx, "finish.wav");
+    ctx.events.push_back({.name = "finish.wav"});
     cross_finish(s);
 }
 
@@ -131,18 +125,6 @@ uint32_t FramePacer::after_tick(uint32_t now) {
     if (static_cast<int32_t>(now - target) < 0) return target - now;
     if (now - target > kMaxBehindMs) target = now;
     return 0;
-}
-
-void apply_state_effects(RaceContext& ctx, const StateEffects& fx) {
-    for (int i = 0; i < fx.sound_count; ++i) announce(ctx, fx.sounds[static_cast<size_t>(i)]);
-    if (fx.stop_player) {
-        ctx.player.controls.speed = 0;
-        ctx.player.controls.step = kZeroStep;
-        if (!ctx.cars.empty()) ctx.cars[0].speed = 0;
-    }
-    if (fx.camera) set_camera(ctx, *fx.camera);
-    if (fx.car_shown && !ctx.cars.empty() && ctx.cars[0].object >= 0)
-        ctx.pools.objects[ctx.cars[0].object].visible = *fx.car_shown;
 }
 
 void set_object3d_matrix(RaceContext& ctx, int32_t slot, int32_t p, int32_t s) {
@@ -279,14 +261,41 @@ std::optional<std::string> setup_race(RaceContext& ctx, RaceInfo& info, bool gra
     return std::nullopt;
 }
 
-void race_tick(RaceContext& ctx, const RaceKeys& live_keys, bool draw) {
+std::unique_ptr<RaceContext> set_up_headless_race(const std::filesystem::path& data_dir,
+                                                  RaceInfo& info, uint32_t seed,
+                                                  const char* autopilot, std::string* refused,
+                                                  std::shared_ptr<const RcsArchive> archive) {
+    if (!archive) archive = open_rcs_archive(data_dir, "RCS");
+    auto ctx = std::make_unique<RaceContext>(data_dir, std::move(archive));
+    ctx->random.seed(seed);
+    auto why = setup_race(*ctx, info, false, autopilot);
+    if (!why) return ctx;
+    if (refused) *refused = *why;
+    return nullptr;
+}
+
+TickInput live_tick_input(const RaceContext& ctx, const RaceKeys& keys) {
+    TickInput t;
+    t.keys = keys;
+    if (ctx.status.controls && ctx.player.autopilot.mode == Autopilot::off && !ctx.tape.replaying())
+        t.drive = read_drive_input(ctx.player);
+    return t;
+}
+
+void headless_tick(RaceContext& ctx, SteppedClock& clock, const RaceKeys& keys) {
+    race_tick(ctx, live_tick_input(ctx, keys), false);
+    clock.advance(kTickMs);
+}
+
+void race_tick(RaceContext& ctx, const TickInput& live, bool draw) {
     RaceStatus& s = ctx.status;
-    const RaceKeys keys = ctx.tape.begin_tick(live_keys);
+    const RaceKeys keys = ctx.tape.begin_tick(live.keys);
     // The race's second is an input of the tick like its keys: a replay runs on recorded time.
     const auto live_second = static_cast<int32_t>(race_now() - ctx.start_second);
     ctx.now = ctx.start_second + ctx.tape.second(live_second);
     if (ctx.tape.new_second()) ctx.tape.checkpoint(race_hash(ctx));
-    update_cars(ctx);
+    update_cars(ctx, live.drive);
+    settle_cars_on_road(ctx);
     if (draw) {
         begin_3d_frame();
         update_and_draw_objects(ctx);
@@ -324,6 +333,7 @@ void race_tick(RaceContext& ctx, const RaceKeys& live_keys, bool draw) {
             ctx.pools.objects[c.object].update_interval = 1;
     }
     run_keys(ctx, keys, p_pressed && !was_paused);
+    play_events(ctx);
 }
 
 namespace {
@@ -463,7 +473,7 @@ class WindowRace {
                 s.finished_ok = false;
                 return false;
             }
-            race_tick(*ctx_, read_race_keys(in), true);
+            race_tick(*ctx_, live_tick_input(*ctx_, read_race_keys(in)), true);
             const uint32_t wait = ctx_->pacer.after_tick(game_clock().now_ms());
             if (wait > 0) game_clock().sleep_ms(wait);
         }

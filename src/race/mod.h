@@ -4,15 +4,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "race/race_state.h"
+#include "race/replay.h"
 #include "xvga/game_context.h"
 
 namespace z8 {
 
 struct RaceContext;
+struct RcsArchive;
 
 // How races are run, from the command line and the environment (read once, in main).
 struct RaceOptions {
@@ -34,34 +37,40 @@ int replay_race(GameContext& game, const RaceRecording& recording);
 // The wall-clock second of the game's clock.
 int64_t race_now();
 
-// What a state change asks of the camera, the player's car and the sounds.
-void apply_state_effects(RaceContext& ctx, const StateEffects& fx);
-
 // Set-up steps 1 to 19 from the hand-off record `info` (the caller reads it). Without graphics
 // no texture is loaded and nothing is drawn, so the simulation can run without a window.
 // Returns the reason when the race cannot start.
 std::optional<std::string> setup_race(RaceContext& ctx, RaceInfo& info, bool graphics,
                                       const char* autopilot);
 
+// A race set up without a window, as tests, benchmarks and fuzzing run it: the context on the
+// RCS of `data_dir` (or on `archive`), its generator seeded with `seed`, set up from `info`.
+// Null when the race cannot start, with the reason in `refused` (empty: it is on stderr).
+std::unique_ptr<RaceContext> set_up_headless_race(const std::filesystem::path& data_dir,
+                                                  RaceInfo& info, uint32_t seed,
+                                                  const char* autopilot,
+                                                  std::string* refused = nullptr,
+                                                  std::shared_ptr<const RcsArchive> archive = {});
+
 // Places a car on the start grid (grid position 1..6 behind `start_chunk`); slot 0 first
 // creates the player's car.
 void set_object3d_matrix(RaceContext& ctx, int32_t slot, int32_t position, int32_t start_chunk);
-
-// The keys the tick looks at, read once per tick.
-struct RaceKeys {
-    bool quit = false;
-    bool escape = false, pause = false, confirm = false;
-    bool f1 = false, f2 = false, f5 = false, high_view = false;
-    // The player looked away from the window, or pulled out the pad: pause as P does.
-    bool away = false;
-};
 
 // The keys of a tick from the platform: held keys and the key pressed in this poll.
 struct InputSnapshot;
 RaceKeys read_race_keys(const InputSnapshot& in);
 
-// One tick (everything but polling and pacing); draws only when `draw` is set.
-void race_tick(RaceContext& ctx, const RaceKeys& keys, bool draw);
+// What a tick takes in from the player, read once at its start: `keys`, and the driving input
+// from the keys, pads or joystick when the player drives (not the autopilot, not a replay).
+TickInput live_tick_input(const RaceContext& ctx, const RaceKeys& keys);
+
+// One tick (everything but polling and pacing) on the input read at its start; draws only
+// when `draw` is set.
+void race_tick(RaceContext& ctx, const TickInput& live, bool draw);
+
+// One tick of a race without a window, then the tick's 33 ms on `clock`.
+class SteppedClock;
+void headless_tick(RaceContext& ctx, SteppedClock& clock, const RaceKeys& keys = {});
 
 // The result into the record and INFIO.INI.
 void write_result(RaceContext& ctx, RaceInfo& info);
@@ -69,13 +78,5 @@ void write_result(RaceContext& ctx, RaceInfo& info);
 void fill_result(RaceContext& ctx, RaceInfo& info);
 // "race: finished {f}, position {p}, time {t} s" and a line end: a race's result on stdout.
 std::string result_line(const RaceInfo& info);
-
-// 33 ms a tick; more than 200 ms behind, the target restarts from now instead of catching up.
-struct FramePacer {
-    uint32_t target = 0;
-    void start(uint32_t now) { target = now; }
-    // The milliseconds to sleep after a tick that ended at `now`.
-    uint32_t after_tick(uint32_t now);
-};
 
 }  // namespace z8

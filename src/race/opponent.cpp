@@ -8,7 +8,6 @@
 
 #include "platform/fatal.h"
 #include "race/driver.h"
-#include "race/mod.h"
 #include "race/player.h"
 #include "race/race.h"
 #include "race/saturate.h"
@@ -121,7 +120,9 @@ void racer_progress(RaceContext& ctx, int32_t i) {
 void motion(RaceContext& ctx, int32_t i) {
     Car& car = car_at(ctx, i);
     leave_grid(ctx, i);
-    car_sound(ctx, i);
+    ctx.events.push_back({.kind = RaceEvent::Kind::car,
+                          .car = i,
+                          .distance = distance_to_player(ctx, car.x, car.y, car.z)});
     // The lane point one to two chunks ahead in the car's direction, the same reach both ways.
     // The chunk's own centre point lies behind a car going up the road: steered at, it turned
     // the car round (the racers of a forward stage drove back to the road's start), and a point
@@ -220,7 +221,8 @@ void turn_and_limit(RaceContext& ctx, int32_t i) {
             car.velocity_z += (s - uncut) * sign * ca;
             car.speed *= kScrape;
         }
-        if (car.speed > 4.0f) edge_sound(ctx, d_player);
+        if (car.speed > 4.0f)
+            ctx.events.push_back({.kind = RaceEvent::Kind::edge, .distance = d_player});
         if (i == 0) ctx.player.held_by_barrier = true;
     }
     const int32_t c = ctx.road.chunk_count;
@@ -237,7 +239,8 @@ void turn_and_limit(RaceContext& ctx, int32_t i) {
         }
         if (along != along_uncut) {
             scale_velocity(car, along, along_uncut);
-            if (car.speed > 4.0f) edge_sound(ctx, d_player);
+            if (car.speed > 4.0f)
+                ctx.events.push_back({.kind = RaceEvent::Kind::edge, .distance = d_player});
         }
     }
 }
@@ -457,10 +460,10 @@ std::optional<std::string> place_traffic(RaceContext& ctx) {
     return std::nullopt;
 }
 
-void update_cars(RaceContext& ctx) {
+void update_cars(RaceContext& ctx, const DriveInput& live) {
     Traffic& t = ctx.traffic;
     t.player_catches = 0;
-    update_player(ctx);
+    update_player(ctx, live);
     build_lists(ctx);
     DriveEnv env{ctx.status.state == RaceState::Racing, &ctx.random};
     for (int32_t i : t.near) {
@@ -482,8 +485,11 @@ void update_cars(RaceContext& ctx) {
             const float impact =
                 std::hypot(a.velocity_x - b.velocity_x, a.velocity_z - b.velocity_z);
             if (collide_cars(a, b, true) == 2) {
-                collision_sound(ctx, distance_to_player(ctx, a.x, a.y, a.z), a.speed);
-                if (i == 0 || j == 0) rumble_knock(impact);
+                ctx.events.push_back({.kind = RaceEvent::Kind::collision,
+                                      .distance = distance_to_player(ctx, a.x, a.y, a.z),
+                                      .speed = a.speed});
+                if (i == 0 || j == 0)
+                    ctx.events.push_back({.kind = RaceEvent::Kind::knock, .speed = impact});
                 // A standing car beyond the driven range that is run into drives the next
                 // tick: otherwise it would hold the car that pushes it, and the queue behind.
                 wake_car(t, j);
@@ -496,7 +502,8 @@ void update_cars(RaceContext& ctx) {
     take_back_player(ctx);
     for (int32_t k = 0; k < t.player_catches; ++k)
         apply_state_effects(ctx, set_race_state(ctx.status, RaceState::Fined, ctx.now));
-    if (t.player_catches > 0) rumble_knock(kStopRumbleSpeed);
+    if (t.player_catches > 0)
+        ctx.events.push_back({.kind = RaceEvent::Kind::knock, .speed = kStopRumbleSpeed});
     update_camera(ctx);
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "race/player.h"
+
 namespace z8 {
 
 struct RaceContext;
@@ -115,8 +117,8 @@ void place_car(RaceContext& ctx, int32_t car, bool forward, int32_t chunk, int32
 // room for them.
 std::optional<std::string> place_traffic(RaceContext& ctx);
 
-// One tick of every car near the player (the player's own input first).
-void update_cars(RaceContext& ctx);
+// One tick of every car near the player (the player's own input `live` first).
+void update_cars(RaceContext& ctx, const DriveInput& live = {});
 
 // The footprint turned by the car's heading and moved to its position.
 void update_corners(Car& car);

@@ -7,7 +7,6 @@
 
 #include "platform/fatal.h"
 #include "race/race.h"
-#include "race/sndfx.h"
 #include "race/statobj.h"
 
 namespace z8 {
@@ -74,8 +73,11 @@ void collide_with_pionnen(RaceContext& ctx, int32_t ci) {
             obj.vx = car.heading_vector.x * car.speed;
             obj.vz = car.heading_vector.z * car.speed;
             obj.vy = (std::fabs(obj.vx) + std::fabs(obj.vz)) / 3;
-            if (!rec.hit) pylon_sound(ctx, distance_to_player(ctx, obj.x, obj.y, obj.z));
-            if (!rec.hit && ci == 0) rumble_knock(car.speed);
+            if (!rec.hit)
+                ctx.events.push_back({.kind = RaceEvent::Kind::pylon,
+                                      .distance = distance_to_player(ctx, obj.x, obj.y, obj.z)});
+            if (!rec.hit && ci == 0)
+                ctx.events.push_back({.kind = RaceEvent::Kind::knock, .speed = car.speed});
             rec.hit = true;
             return;
         }

@@ -9,7 +9,6 @@
 #include "platform/sys.h"
 #include "race/race.h"
 #include "race/saturate.h"
-#include "race/sndfx.h"
 #include "xvga/joystick.h"
 
 namespace z8 {
@@ -60,7 +59,9 @@ DriveInput pad_as_wheel(const PadReading& pad, const PlayerControls& c) {
     return in;
 }
 
-DriveInput read_input(const PlayerState& p) {
+}  // namespace
+
+DriveInput read_drive_input(const PlayerState& p) {
     // A joystick found at the set-up keeps the joystick methods as they were; without one a game
     // controller takes its place, and with the keyboard it drives beside the keys.
     if (!(p.joystick && p.method != 1)) {
@@ -96,6 +97,8 @@ DriveInput read_input(const PlayerState& p) {
     }
     return read_keys(p);
 }
+
+namespace {
 
 // Lateral offset of a point from the centre of a chunk (along its l).
 float lateral_offset(const Road& road, int32_t chunk, float x, float z) {
@@ -170,19 +173,19 @@ void create_player_controller(RaceContext& ctx, const char* autopilot) {
     speed_table();
 }
 
-void update_player(RaceContext& ctx) {
+void update_player(RaceContext& ctx, const DriveInput& live_in) {
     PlayerState& p = ctx.player;
     RaceStatus& s = ctx.status;
     leave_grid(ctx, 0);
     if (!p.engine_started && s.running) {
-        start_engine_sound(ctx);
+        ctx.events.push_back({.kind = RaceEvent::Kind::engine_start});
         p.engine_started = true;
     }
     const int32_t old_heading = p.heading;
     if (s.controls) {
         DriveInput live;
         if (!ctx.tape.replaying())
-            live = p.autopilot.mode != Autopilot::off ? autopilot_input(ctx) : read_input(p);
+            live = p.autopilot.mode != Autopilot::off ? autopilot_input(ctx) : live_in;
         const DriveInput in = ctx.tape.drive(live);
         steer(p.controls, in);
         // Nose against the barrier, a tap moved the wheel a notch and the car crept round by
@@ -192,8 +195,13 @@ void update_player(RaceContext& ctx) {
             p.controls.wheel = in.left ? 0 : kSteerFullRight;
         p.heading = angle_sum(p.heading, turn_step(p.controls, p.heading));
         const int32_t old_gear = throttle(p.controls, in.accelerate, in.brake);
-        if (p.controls.gear != old_gear) gear_change_sound(ctx, p.controls.gear > old_gear);
-        update_engine_sound(ctx);
+        if (p.controls.gear != old_gear)
+            ctx.events.push_back({.kind = p.controls.gear > old_gear ? RaceEvent::Kind::gear_up
+                                                                     : RaceEvent::Kind::gear_down});
+        if (s.running)
+            ctx.events.push_back({.kind = RaceEvent::Kind::engine,
+                                  .pitch = p.controls.pitch,
+                                  .engine_load = p.controls.engine_load});
         if (p.autopilot.mode == Autopilot::on) s.fuel = kStartFuel;
     }
     if (p.chunk != p.last_chunk) {
@@ -206,12 +214,12 @@ void update_player(RaceContext& ctx) {
             s.ended_by = kEndFuel;
             s.finished_ok = false;
             apply_state_effects(ctx, set_race_state(s, RaceState::OutOfFuel, ctx.now));
-            announce(ctx, "sp_p9.wav");
+            ctx.events.push_back({.name = "sp_p9.wav"});
             s.fuel = 0;
         }
         if (backwards && !p.wrong_way_played) {
             p.wrong_way_played = true;
-            announce(ctx, "sp_r3.wav");
+            ctx.events.push_back({.name = "sp_r3.wav"});
         }
     }
     p.held_by_barrier = false;  // the barrier tells again in this tick's turning

@@ -85,9 +85,13 @@ struct RaceContext;
 // the settings, the joystick's four inputs carrying the driving keys.
 void create_player_controller(RaceContext& ctx, const char* autopilot);
 
-// The first step of the car update each tick: input, steering, speed, fuel; the player's car
-// record (slot 0) takes the result.
-void update_player(RaceContext& ctx);
+// What the player's keys, pad or joystick say this tick, by the control method.
+DriveInput read_drive_input(const PlayerState& p);
+
+// The first step of the car update each tick: input (`live` when the player drives, the
+// autopilot's or the tape's otherwise), steering, speed, fuel; the player's car record (slot 0)
+// takes the result.
+void update_player(RaceContext& ctx, const DriveInput& live = {});
 
 // After the other cars and the collisions: slot 0 back into the player state.
 void take_back_player(RaceContext& ctx);

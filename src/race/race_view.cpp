@@ -105,9 +105,7 @@ void draw_race_view_frame(RaceContext& ctx, Flight& flight, uint32_t elapsed_ms)
     const ViewCamera cam = race_view_camera(ctx.road, o, flight.t);
     ctx.renderer.rotation = cam.rotation;
     ctx.renderer.translation = cam.translation;
-    ctx.camera_x = cam.x;
-    ctx.camera_z = cam.z;
-    ctx.camera_chunk = o;
+    ctx.camera.position = {-cam.x, 0.0f, -cam.z};
     view_visibility(ctx, cam.x, cam.z, o);
 
     begin_3d_frame();

@@ -329,7 +329,7 @@ RecordingRead parse_recording(std::span<const uint8_t> bytes) {
     return result;
 }
 
-uint64_t race_hash(const RaceContext& ctx) {
+uint64_t race_hash(const RaceWorld& ctx) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const auto& v) {
         const auto* b = reinterpret_cast<const uint8_t*>(&v);

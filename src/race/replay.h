@@ -9,11 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "race/mod.h"
 #include "race/player.h"
 #include "xvga/race_info.h"
 
 namespace z8 {
+
+// The keys the tick looks at, read once per tick.
+struct RaceKeys {
+    bool quit = false;
+    bool escape = false, pause = false, confirm = false;
+    bool f1 = false, f2 = false, f5 = false, high_view = false;
+    // The player looked away from the window, or pulled out the pad: pause as P does.
+    bool away = false;
+};
 
 // What the race took in one tick: the driving input (none while the player has no control),
 // the keys the tick looked at, and the race's second (counted from the set-up) the tick ran in;
@@ -138,9 +146,9 @@ struct RecordingRead {
 };
 RecordingRead parse_recording(std::span<const uint8_t> text);
 
-struct RaceContext;
+struct RaceWorld;
 // Cars (place, speed, heading, chunk, lane), the race state, money, fuel, time left, fine and
 // the generator: equal for the same race.
-uint64_t race_hash(const RaceContext& ctx);
+uint64_t race_hash(const RaceWorld& world);
 
 }  // namespace z8

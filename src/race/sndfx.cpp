@@ -45,11 +45,6 @@ int32_t distance_volume(int32_t d) {
     return -500 - 7 * std::clamp(d, 0, kHearing - 1);
 }
 
-float distance_to_player(const RaceContext& ctx, float x, float y, float z) {
-    const Car& p = ctx.cars[0];
-    return std::fabs(x - p.x) + std::fabs(y - p.y) + std::fabs(z - p.z);
-}
-
 void announce(RaceContext& ctx, std::string_view name) {
     if (!ctx.settings.effects_on) return;
     const int32_t v = clamp_volume(-ctx.settings.fx_att - 100);
@@ -85,11 +80,15 @@ void start_engine_sound(RaceContext& ctx) {
 }
 
 void update_engine_sound(RaceContext& ctx) {
-    if (!ctx.status.running || !ctx.settings.effects_on) return;
+    if (!ctx.status.running) return;
+    update_engine_sound(ctx, ctx.player.controls.pitch, ctx.player.controls.engine_load);
+}
+
+void update_engine_sound(RaceContext& ctx, int32_t pitch, bool engine_load) {
+    if (!ctx.settings.effects_on) return;
     const RaceSettings& set = ctx.settings;
-    const PlayerControls& c = ctx.player.controls;
-    const int32_t k = std::clamp(c.pitch, 0, 79);
-    const int32_t f = c.engine_load ? 6000 : 0, v = c.engine_load ? 300 : 0;
+    const int32_t k = std::clamp(pitch, 0, 79);
+    const int32_t f = engine_load ? 6000 : 0, v = engine_load ? 300 : 0;
     set_sound_buffer_freq(ctx.sound.engine_voice, engine_entry(k).frequency + f);
     set_sound_volume(ctx.sound.engine_voice, v + engine_entry(k).volume - set.fx_att2 - set.fx_att);
     set_sound_buffer_freq(ctx.sound.idle_voice, idle_entry(k).frequency);
@@ -131,12 +130,16 @@ void rumble_knock(float speed) {
 
 void car_sound(RaceContext& ctx, int32_t ci) {
     const Car& car = ctx.cars[static_cast<size_t>(ci)];
+    car_sound(ctx, ci, distance_to_player(ctx, car.x, car.y, car.z));
+}
+
+void car_sound(RaceContext& ctx, int32_t ci, float d) {
+    const Car& car = ctx.cars[static_cast<size_t>(ci)];
     RaceSound& s = ctx.sound;
     const bool fx = ctx.settings.effects_on;
     CarSoundSlot* held = nullptr;
     for (CarSoundSlot& slot : s.slots)
         if (slot.object == car.object && slot.object >= 0) held = &slot;
-    const float d = distance_to_player(ctx, car.x, car.y, car.z);
     if (!heard(d)) {
         if (held && fx) {
             stop_sound(held->voice);
@@ -157,6 +160,46 @@ void car_sound(RaceContext& ctx, int32_t ci) {
         slot.object = car.object;
         return;
     }
+}
+
+void play_events(RaceContext& ctx) {
+    using Kind = RaceEvent::Kind;
+    for (const RaceEvent& e : ctx.events) {
+        switch (e.kind) {
+            case Kind::announce:
+                announce(ctx, e.name);
+                break;
+            case Kind::message:
+                ctx.hud.bonus_text = e.name;
+                break;
+            case Kind::engine_start:
+                start_engine_sound(ctx);
+                break;
+            case Kind::engine:
+                update_engine_sound(ctx, e.pitch, e.engine_load);
+                break;
+            case Kind::gear_up:
+            case Kind::gear_down:
+                gear_change_sound(ctx, e.kind == Kind::gear_up);
+                break;
+            case Kind::pylon:
+                pylon_sound(ctx, e.distance);
+                break;
+            case Kind::collision:
+                collision_sound(ctx, e.distance, e.speed);
+                break;
+            case Kind::edge:
+                edge_sound(ctx, e.distance);
+                break;
+            case Kind::car:
+                car_sound(ctx, e.car, e.distance);
+                break;
+            case Kind::knock:
+                rumble_knock(e.speed);
+                break;
+        }
+    }
+    ctx.events.clear();
 }
 
 }  // namespace z8

@@ -24,8 +24,6 @@ struct RaceSound {
 
 // Loudness by distance from the player (sum of the coordinate differences), 0..499.
 int32_t distance_volume(int32_t d);
-// The distance the race's sounds use: |dx| + |dy| + |dz| from the player's car.
-float distance_to_player(const RaceContext& ctx, float x, float y, float z);
 
 // A voice announcement (when effects are on).
 void announce(RaceContext& ctx, std::string_view name);
@@ -35,7 +33,10 @@ void start_music(RaceContext& ctx);
 void stop_race_sounds(RaceContext& ctx);
 
 void start_engine_sound(RaceContext& ctx);
+// The engine by the player's controls now (nothing before the race runs), or by `pitch` and
+// `engine_load`.
 void update_engine_sound(RaceContext& ctx);
+void update_engine_sound(RaceContext& ctx, int32_t pitch, bool engine_load);
 void gear_change_sound(RaceContext& ctx, bool up);
 
 // A knock at distance d from the player: "bump.wav" (pylon), "bump2.wav" (two cars, softer for
@@ -51,7 +52,13 @@ void rumble_knock(float speed);
 float rumble_strength(float speed);
 inline constexpr float kStopRumbleSpeed = 8.0f;
 
-// The engine, truck or siren of a car near the player, started, faded and stopped by distance.
+// The engine, truck or siren of a car near the player, started, faded and stopped by its
+// distance (now, or `distance`).
 void car_sound(RaceContext& ctx, int32_t car);
+void car_sound(RaceContext& ctx, int32_t car, float distance);
+
+// The tick's events heard and felt, and the text of an item picked up for the HUD; the list
+// is emptied.
+void play_events(RaceContext& ctx);
 
 }  // namespace z8

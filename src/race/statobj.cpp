@@ -40,19 +40,27 @@ float height_on(const Road& road, int32_t chunk, bool on_road, float x, float z)
     return on_road ? road_height(road, chunk, x, z) : 0.0f;
 }
 
+bool drives_a_car(const RaceWorld& world, const Object3d& obj) {
+    return obj.in_use && obj.update_interval > 0 && obj.anim_kind == kAnimCarBody && obj.car >= 0 &&
+           static_cast<size_t>(obj.car) < world.cars.size();
+}
+
+bool car_on_road(const Road& road, const Car& car) {
+    return road.loaded && car.chunk >= 0 && car.chunk < road.chunk_count;
+}
+
+// Tilted to the road under it, at the height the simulation settled it on.
 void animate_car_body(RaceContext& ctx, Object3d& obj) {
     if (obj.car < 0 || static_cast<size_t>(obj.car) >= ctx.cars.size()) return;
-    Car& car = ctx.cars[static_cast<size_t>(obj.car)];
+    const Car& car = ctx.cars[static_cast<size_t>(obj.car)];
     obj.x = car.x;
     obj.z = car.z;
-    if (!obj.visible) {
-        obj.y = car.y;
-        return;
-    }
+    obj.y = car.y;
+    if (!obj.visible) return;
     const Road& road = ctx.road;
-    const bool on_road = road.loaded && car.chunk >= 0 && car.chunk < road.chunk_count;
+    const bool on_road = car_on_road(road, car);
     const float x = car.x, z = car.z;
-    const float d = height_on(road, car.chunk, on_road, x, z);
+    const float d = car.y;
     const int32_t y1 = 1023 - (car.heading & 0x3ff);
     const float h1 =
         height_on(road, car.chunk, on_road, x + 8 * cos_at(y1), z + 8 * sin_at(y1)) - d;
@@ -62,8 +70,6 @@ void animate_car_body(RaceContext& ctx, Object3d& obj) {
                      height_on(road, car.chunk, on_road, x + 4 * cos_at(y2), z + 4 * sin_at(y2));
     obj.roll = sat_i32(128 * h2 / std::sqrt(64 + h2 * h2));
     obj.yaw = y1;
-    car.y = d;
-    obj.y = d;
     obj.matrix = placed(x, d, z);
     rotate_y(obj.matrix, y1);
     rotate_x(obj.matrix, obj.pitch);
@@ -80,7 +86,7 @@ void animate(RaceContext& ctx, Object3d& obj) {
         case kAnimSky: {
             // The dome follows the player (the camera in the race view). Its own position moves
             // along too, so the visibility box keeps it wherever the road goes.
-            float x = ctx.camera_x, y = ctx.camera_y, z = ctx.camera_z;
+            float x = ctx.camera.eye_x(), y = ctx.camera.eye_y(), z = ctx.camera.eye_z();
             if (!ctx.cars.empty() && ctx.cars[0].in_use) {
                 x = ctx.cars[0].x, y = ctx.cars[0].y, z = ctx.cars[0].z;
             }
@@ -128,9 +134,9 @@ void animate(RaceContext& ctx, Object3d& obj) {
             const Car& car = ctx.cars[static_cast<size_t>(obj.car)];
             obj.x = car.x, obj.y = car.y, obj.z = car.z;
             obj.matrix = placed(car.x, car.y, car.z);
-            rotate_y(obj.matrix, ctx.view_yaw);
-            rotate_x(obj.matrix, ctx.view_pitch);
-            rotate_z(obj.matrix, ctx.view_roll);
+            rotate_y(obj.matrix, ctx.camera.view_yaw);
+            rotate_x(obj.matrix, ctx.camera.view_pitch);
+            rotate_z(obj.matrix, ctx.camera.view_roll);
             break;
         }
         default:
@@ -329,6 +335,16 @@ void build_object_mesh(RaceContext& ctx, int32_t object) {
     }
 }
 
+void settle_cars_on_road(RaceWorld& world) {
+    const int32_t n = static_cast<int32_t>(world.pools.objects.capacity());
+    for (int32_t i = 0; i < n; ++i) {
+        const Object3d& obj = world.pools.objects[i];
+        if (!drives_a_car(world, obj) || !obj.visible) continue;
+        Car& car = world.cars[static_cast<size_t>(obj.car)];
+        car.y = height_on(world.road, car.chunk, car_on_road(world.road, car), car.x, car.z);
+    }
+}
+
 void update_objects(RaceContext& ctx) {
     const int32_t n = static_cast<int32_t>(ctx.pools.objects.capacity());
     for (int32_t i = 0; i < n; ++i) {
@@ -343,12 +359,13 @@ void update_objects(RaceContext& ctx) {
 bool camera_inside_car(const RaceContext& ctx, const Car& car) {
     constexpr float kGrow = 1.25f;            // a little round the body: its near faces too
     constexpr float kBelow = 5, kAbove = 25;  // heights of a car body round its position
-    if (ctx.camera_y < car.y - kBelow || ctx.camera_y > car.y + kAbove) return false;
+    const float eye_y = ctx.camera.eye_y();
+    if (eye_y < car.y - kBelow || eye_y > car.y + kAbove) return false;
     std::array<Point2, 4> q;
     for (size_t k = 0; k < 4; ++k)
         q[k] = {car.x + kGrow * (car.world_corner_x[k] - car.x),
                 car.z + kGrow * (car.world_corner_z[k] - car.z)};
-    return point_in_quad(q, {ctx.camera_x, ctx.camera_z});
+    return point_in_quad(q, {ctx.camera.eye_x(), ctx.camera.eye_z()});
 }
 
 void draw_objects(const RaceContext& ctx) {

@@ -88,7 +88,12 @@ int32_t add_sky(RaceContext& ctx);
 // Builds (or rebuilds) the mesh of the frame an object shows.
 void build_object_mesh(RaceContext& ctx, int32_t object);
 
-// The animations of one tick (step 1 of update_and_draw_objects); no GL.
+// Each car whose body is in view settles on the road's height under it (the others keep
+// theirs): a step of the simulation, before the animations of the tick.
+struct RaceWorld;
+void settle_cars_on_road(RaceWorld& world);
+// The animations of one tick (step 1 of update_and_draw_objects); no GL. They place the
+// objects from the world and never change the cars.
 void update_objects(RaceContext& ctx);
 // The scene: visible objects in pool order, then the visible chunks of the draw range. Car
 // bodies the camera is inside are left out.

@@ -111,7 +111,7 @@ TEST(Camera, ACarTheCameraIsInsideIsNotDrawn) {
                           {100, 7, 230, false},  {115, 7, 200, false}, {100, 511, 200, false},
                           {100, -20, 200, false}};
     for (const Case& c : cases) {
-        ctx.camera_x = c.x, ctx.camera_y = c.y, ctx.camera_z = c.z;
+        ctx.camera.position = {-c.x, -c.y, -c.z};
         EXPECT_EQ(camera_inside_car(ctx, car), c.inside) << c.x << " " << c.y << " " << c.z;
     }
 }

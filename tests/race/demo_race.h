@@ -27,13 +27,13 @@ class DemoRace : public testing::Test {
         info.stage = stage;
         info.money = money;
         save_race_info(info);
-        auto ctx = std::make_unique<RaceContext>(demo_disc(), open_rcs_archive(demo_disc(), "RCS"));
-        ctx->random.seed(seed);
         info_ = info;
-        auto refused = setup_race(*ctx, info_, false, autopilot);
-        EXPECT_FALSE(refused) << *refused;
+        std::string refused;
+        auto ctx = set_up_headless_race(demo_disc(), info_, seed, autopilot, &refused);
+        EXPECT_TRUE(ctx) << refused;
         return ctx;
     }
+    void tick(RaceContext& ctx, const RaceKeys& keys = {}) { headless_tick(ctx, clock_, keys); }
 
     TempDir save_;
     SteppedClock clock_{0, 1000000};

@@ -63,19 +63,13 @@ class GoldenReplay : public test::DemoRace {
     // The recording's race set up as it was recorded.
     std::unique_ptr<RaceContext> start(const RaceRecording& r) {
         clock_ = SteppedClock{0, 1000000};
-        auto ctx = std::make_unique<RaceContext>(test::demo_disc(),
-                                                 open_rcs_archive(test::demo_disc(), "RCS"));
-        ctx->random.seed(r.seed);
         info_ = recorded_race_info(r);
-        auto refused =
-            setup_race(*ctx, info_, false, r.autopilot.empty() ? nullptr : r.autopilot.c_str());
-        EXPECT_FALSE(refused) << *refused;
+        std::string refused;
+        auto ctx =
+            set_up_headless_race(test::demo_disc(), info_, r.seed,
+                                 r.autopilot.empty() ? nullptr : r.autopilot.c_str(), &refused);
+        EXPECT_TRUE(ctx) << refused;
         return ctx;
-    }
-
-    void tick(RaceContext& ctx, const RaceKeys& keys = {}) {
-        race_tick(ctx, keys, false);
-        clock_.advance(33);
     }
 
     // Drives the race of `g` afresh and keeps it as its recording and result line.

@@ -103,9 +103,8 @@ class HudPage : public testing::Test {
         RaceInfo info = race_info_defaults();
         save_race_info(info);
         auto rcs = open_rcs_archive(test::demo_disc(), "RCS");
-        ctx_ = new RaceContext(test::demo_disc(), rcs);
-        ctx_->random.seed(5);
-        ASSERT_FALSE(setup_race(*ctx_, info, false, "fast"));
+        ctx_ = set_up_headless_race(test::demo_disc(), info, 5, "fast", nullptr, rcs).release();
+        ASSERT_TRUE(ctx_);
         auto file = rcs->get("surscrn.pcx");
         ASSERT_TRUE(file);
         auto pcx = decode_pcx(*file);
@@ -343,13 +342,13 @@ TEST_F(HudPage, FollowsATickedRace) {
     info.dashboard = 1;
     info.display_mode = 0;
     save_race_info(info);  // the set-up reads the record back
-    RaceContext c(test::demo_disc(), open_rcs_archive(test::demo_disc(), "RCS"));
-    c.random.seed(11);
-    ASSERT_FALSE(setup_race(c, info, false, "fast"));
+    auto race = set_up_headless_race(test::demo_disc(), info, 11, "fast");
+    ASSERT_TRUE(race);
+    RaceContext& c = *race;
     ASSERT_TRUE(c.settings.dashboard);
     set_sprite_set(c.sprites);
     auto run_until = [&](auto done) {
-        for (int i = 0; i < 2000 && !done(); ++i) race_tick(c, {}, false), clock.advance(33);
+        for (int i = 0; i < 2000 && !done(); ++i) headless_tick(c, clock);
         ASSERT_TRUE(done());
     };
     auto check = [&](const std::string& name) {

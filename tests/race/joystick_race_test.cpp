@@ -43,19 +43,14 @@ class JoystickRace : public testing::Test {
         info.racer_position = {1, 3, 4, 5, 6};
         save_race_info(info);
         load_race_info(info);
-        ctx_ = std::make_unique<RaceContext>(test::demo_disc(),
-                                             open_rcs_archive(test::demo_disc(), "RCS"));
-        ctx_->random.seed(11);
-        auto refused = setup_race(*ctx_, info, false, nullptr);
-        ASSERT_FALSE(refused) << *refused;
+        std::string refused;
+        ctx_ = set_up_headless_race(test::demo_disc(), info, 11, nullptr, &refused);
+        ASSERT_TRUE(ctx_) << refused;
         for (int i = 0; i < 2000 && ctx_->status.state != RaceState::Racing; ++i) tick();
         ASSERT_EQ(ctx_->status.state, RaceState::Racing);
     }
     void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            race_tick(*ctx_, {}, false);
-            clock_.advance(33);
-        }
+        for (int i = 0; i < n; ++i) headless_tick(*ctx_, clock_);
     }
     const PlayerControls& controls() const { return ctx_->player.controls; }
 

@@ -317,9 +317,10 @@ TEST(Animations, EveryKindsMatrix) {
     body.visible = true;
     Object3d& player = add(kAnimPlayerBody, 0, 0, 0);
     player.car = body_car;
-    ctx.view_yaw = 512, ctx.view_pitch = 0, ctx.view_roll = 0;
-    ctx.camera_x = 5000, ctx.camera_z = 7000;
+    ctx.camera.view_yaw = 512, ctx.camera.view_pitch = 0, ctx.camera.view_roll = 0;
+    ctx.camera.position = {-5000.0f, 0.0f, -7000.0f};
 
+    settle_cars_on_road(ctx);
     update_objects(ctx);
 
     expect_matrix(fixed.matrix, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 10, 2, 30, 1}, "fixed");
@@ -358,6 +359,16 @@ TEST(Animations, EveryKindsMatrix) {
     ctx.cars[0].x = 300, ctx.cars[0].z = 400;
     update_objects(ctx);
     EXPECT_FLOAT_EQ(sky.matrix[12], 300);
+
+    // The animations place the body where the car is but never move the car: only the
+    // simulation settles it on the road.
+    car.z = 70;
+    update_objects(ctx);
+    EXPECT_NEAR(car.y, 50, kEps);
+    EXPECT_NEAR(body.matrix[13], 50, kEps);
+    EXPECT_FLOAT_EQ(body.z, 70);
+    settle_cars_on_road(ctx);
+    EXPECT_GT(car.y, 50 + kEps);
 }
 
 TEST(Animations, PositionNumbersFollowTheStandings) {

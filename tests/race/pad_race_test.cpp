@@ -42,12 +42,10 @@ class PadRace : public testing::Test {
         info.racer_position = {1, 3, 4, 5, 6};
         save_race_info(info);
         load_race_info(info);
-        ctx_ = std::make_unique<RaceContext>(test::demo_disc(),
-                                             open_rcs_archive(test::demo_disc(), "RCS"));
-        ctx_->random.seed(11);
+        std::string refused;
+        ctx_ = set_up_headless_race(test::demo_disc(), info, 11, nullptr, &refused);
+        ASSERT_TRUE(ctx_) << refused;
         ctx_->tape.record();
-        auto refused = setup_race(*ctx_, info, false, nullptr);
-        ASSERT_FALSE(refused) << *refused;
         for (int i = 0; i < 2000 && ctx_->status.state != RaceState::Racing; ++i) tick();
         ASSERT_EQ(ctx_->status.state, RaceState::Racing);
     }
@@ -55,8 +53,7 @@ class PadRace : public testing::Test {
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             InputSnapshot in;
-            race_tick(*ctx_, read_race_keys(in), false);
-            clock_.advance(33);
+            headless_tick(*ctx_, clock_, read_race_keys(in));
         }
     }
     void finish() {

@@ -29,14 +29,13 @@ TEST(RacePause, PPausesAndPResumesOncePerPress) {
         ScopedClock scoped(clock);
         RaceInfo info = race_info_defaults();
         save_race_info(info);
-        RaceContext ctx(test::demo_disc(), open_rcs_archive(test::demo_disc(), "RCS"));
-        ctx.random.seed(3);
-        ASSERT_FALSE(setup_race(ctx, info, false, nullptr));
+        auto race = set_up_headless_race(test::demo_disc(), info, 3, nullptr);
+        ASSERT_TRUE(race);
+        RaceContext& ctx = *race;
         auto tick = [&] {
             InputSnapshot in;
             poll_input(in);
-            race_tick(ctx, read_race_keys(in), false);
-            clock.advance(33);
+            headless_tick(ctx, clock, read_race_keys(in));
         };
         // Presses or releases P and waits until the game sees it.
         auto p_key = [&](bool down) {

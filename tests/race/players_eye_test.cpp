@@ -35,8 +35,7 @@ class PlayersEye : public test::DemoRace {
 
     void tick(RaceContext& ctx, const DriveInput& drive = {}, const RaceKeys& keys = {}) {
         ctx.tape.feed(TickInput{drive, keys});
-        race_tick(ctx, keys, false);
-        clock_.advance(33);
+        DemoRace::tick(ctx, keys);
     }
 
     // Chunks covered from the start line in the race's direction.
@@ -152,8 +151,7 @@ TEST_F(PlayersEye, NoQueueHoldsThePlayerForLong) {
             ctx->tape = InputTape{};  // the autopilot drives
             int spell = 0, longest = 0;
             for (int i = 0; i < 30 * 400 && ctx->status.state != RaceState::Ended; ++i) {
-                race_tick(*ctx, {}, false);
-                clock_.advance(33);
+                DemoRace::tick(*ctx);
                 const bool held = ctx->status.state == RaceState::Racing &&
                                   std::fabs(ctx->player.controls.speed) < 3.0f;
                 spell = held ? spell + 1 : 0;

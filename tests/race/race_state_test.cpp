@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "race/mod.h"
+#include "race/race.h"
 
 namespace z8 {
 namespace {

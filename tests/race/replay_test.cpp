@@ -28,11 +28,6 @@ class RaceReplay : public test::DemoRace {
                                        int32_t money = 1000) {
         return start_demo_race(stage, seed, autopilot, money);
     }
-
-    void tick(RaceContext& ctx, const RaceKeys& keys = {}) {
-        race_tick(ctx, keys, false);
-        clock_.advance(33);
-    }
 };
 
 TEST_F(RaceReplay, SameSeedSameRace) {
@@ -244,11 +239,11 @@ TEST_F(RaceReplay, RoadsTooShortOrCrowdedAreRefusedBeforeTheRace) {
                      "[TWEAK]\r\nPOLICE0=500\r\n[RACE]\r\nRACERSPEED=16\r\n");
     RaceInfo info = race_info_defaults();
     save_race_info(info);
-    RaceContext ctx(test::demo_disc(), open_rcs_archive(test::demo_disc(), "RCS"));
-    auto refused = setup_race(ctx, info, false, "fast");
+    std::string refused;
+    auto ctx = set_up_headless_race(test::demo_disc(), info, 1, "fast", &refused);
     std::filesystem::remove(test::demo_disc() / "J8.INI");
-    ASSERT_TRUE(refused);
-    EXPECT_NE(refused->find("police cars do not fit on a road of"), std::string::npos) << *refused;
+    ASSERT_FALSE(ctx);
+    EXPECT_NE(refused.find("police cars do not fit on a road of"), std::string::npos) << refused;
 }
 
 TEST(StartRace, NeedsOpenGL) {

@@ -359,6 +359,7 @@ TEST_F(RaceSoundTest, WrongWayIsAnnouncedOnceARace) {
         for (int32_t chunk : c.chunks) {
             ctx().player.chunk = chunk;
             update_player(ctx());
+            play_events(ctx());
         }
         int plays = 0;
         for (int h = 0; h < sound_voice_count(); ++h)
@@ -394,15 +395,12 @@ class RaceSoundOnDisc : public testing::Test {
         save_race_info(info);
         auto rcs = open_rcs_archive(test::demo_disc(), "RCS");
         reset_sound(60, rcs);
-        auto ctx = std::make_unique<RaceContext>(test::demo_disc(), rcs);
-        ctx->random.seed(99);
-        auto refused = setup_race(*ctx, info, false, "fast");
-        EXPECT_FALSE(refused) << *refused;
+        std::string refused;
+        auto ctx = set_up_headless_race(test::demo_disc(), info, 99, "fast", &refused, rcs);
+        EXPECT_TRUE(ctx) << refused;
         music = ctx->stages[static_cast<size_t>(ctx->stage)].music;
-        for (int i = 0; i < ticks && ctx->status.state != RaceState::Ended; ++i) {
-            race_tick(*ctx, {}, false);
-            clock_.advance(33);
-        }
+        for (int i = 0; i < ticks && ctx->status.state != RaceState::Ended; ++i)
+            headless_tick(*ctx, clock_);
         std::multiset<std::string> names = voice_names();
         write_result(*ctx, info);
         for (int h = 0; h < sound_voice_count(); ++h) EXPECT_FALSE(is_sound_playing(h));

@@ -60,8 +60,7 @@ struct VisibilityFixture {
                                "t.trk", 0, 1));
     }
     void look(float x, float z, int32_t a) {
-        ctx.camera_x = x;
-        ctx.camera_z = z;
+        ctx.camera.position = {-x, 0.0f, -z};
         update_visibility(ctx, cos_at(a + 256), sin_at(a + 256), a, 10);
     }
     RaceContext ctx;
@@ -122,8 +121,7 @@ TEST(Visibility, ARoadPointOnTheBoxBoundaryDoesNotCount) {
                                road_file({{x0 - 120, 500, 0, 4, {}}, {x0 - 120, 560, 0, 0, {}}}),
                                "t.trk", 0, 1));
         ASSERT_EQ(ctx.road.elements[0].a.x, x0);
-        ctx.camera_x = 10;
-        ctx.camera_z = 400;
+        ctx.camera.position = {-10.0f, 0.0f, -400.0f};
         update_visibility(ctx, -1, 0, 256, 10);
         ASSERT_EQ(ctx.box.low_x, 0);
         ASSERT_TRUE(ctx.wedge.contains(static_cast<int32_t>(x0) - 120, 500));
