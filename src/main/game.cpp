@@ -95,9 +95,10 @@ int run_screenshot(Menu& menu, GameContext& ctx, const std::filesystem::path& pa
 
 // The sixth stage driven to the end: the winner's movie.
 bool won_championship() {
-    set_ini_filename("INFIO.INI");
-    return read_ini_setting("GAME", "ETAPPE") == 5 && read_ini_setting("GAME", "RACE_KLAAR") != 0 &&
-           read_ini_setting("GAME", "POSITIE") != 0;
+    const std::filesystem::path file = save_ini_path(kRaceInfoFile);
+    return read_ini_setting(file, "GAME", "ETAPPE") == 5 &&
+           read_ini_setting(file, "GAME", "RACE_KLAAR") != 0 &&
+           read_ini_setting(file, "GAME", "POSITIE") != 0;
 }
 
 int run_replay(GameContext& ctx, const std::filesystem::path& path) {

@@ -9,8 +9,9 @@
 namespace z8 {
 namespace {
 
-int64_t clamped(std::string_view section, std::string_view key, int64_t lo, int64_t hi) {
-    const int64_t v = read_ini_setting(section, key);
+int64_t clamped(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                int64_t lo, int64_t hi) {
+    const int64_t v = read_ini_setting(file, section, key);
     if (v >= lo && v <= hi) return v;
     const int64_t kept = std::clamp(v, lo, hi);
     std::fprintf(stderr, "race: J8.INI %.*s/%.*s = %lld is out of range, using %lld\n",
@@ -19,31 +20,30 @@ int64_t clamped(std::string_view section, std::string_view key, int64_t lo, int6
     return kept;
 }
 
-float speed(std::string_view section, std::string_view key) {
-    return static_cast<float>(clamped(section, key, 0, static_cast<int64_t>(kMaxTweakSpeed)));
+float speed(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+    return static_cast<float>(clamped(file, section, key, 0, static_cast<int64_t>(kMaxTweakSpeed)));
 }
 
-int32_t seconds(std::string_view section, std::string_view key) {
-    return static_cast<int32_t>(clamped(section, key, 0, kMaxMinutes) * 60);
+int32_t seconds(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+    return static_cast<int32_t>(clamped(file, section, key, 0, kMaxMinutes) * 60);
 }
 
 }  // namespace
 
 Tweaks read_tweaks(const std::filesystem::path& path) {
-    set_ini_path(path);
     Tweaks t;
-    t.racer_range = static_cast<int32_t>(clamped("TWEAK", "RACERRANGE", -100000, 100000));
-    t.racer_high_speed = speed("TWEAK", "RACERHIGHSPEED");
-    t.racer_low_speed = speed("TWEAK", "RACERLOWSPEED");
-    t.police_count = static_cast<int32_t>(clamped("TWEAK", "POLICE0", 0, kMaxPoliceCount));
+    t.racer_range = static_cast<int32_t>(clamped(path, "TWEAK", "RACERRANGE", -100000, 100000));
+    t.racer_high_speed = speed(path, "TWEAK", "RACERHIGHSPEED");
+    t.racer_low_speed = speed(path, "TWEAK", "RACERLOWSPEED");
+    t.police_count = static_cast<int32_t>(clamped(path, "TWEAK", "POLICE0", 0, kMaxPoliceCount));
     if (t.police_count == 0) t.police_count = 8;
-    t.civil_count = static_cast<int32_t>(clamped("TWEAK", "CIVIL0", 0, kMaxCivilCount));
+    t.civil_count = static_cast<int32_t>(clamped(path, "TWEAK", "CIVIL0", 0, kMaxCivilCount));
     if (t.civil_count == 0) t.civil_count = 150;
-    t.police_speed = speed("RACE", "POLICESPEED");
-    t.racer_speed = speed("RACE", "RACERSPEED");
-    t.bonus_time = seconds("BONUS", "TIME");
-    t.time_limits = {seconds("TRACK", "START1"), seconds("TRACK", "START2"),
-                     seconds("TRACK", "START3")};
+    t.police_speed = speed(path, "RACE", "POLICESPEED");
+    t.racer_speed = speed(path, "RACE", "RACERSPEED");
+    t.bonus_time = seconds(path, "BONUS", "TIME");
+    t.time_limits = {seconds(path, "TRACK", "START1"), seconds(path, "TRACK", "START2"),
+                     seconds(path, "TRACK", "START3")};
     return t;
 }
 

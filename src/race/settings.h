@@ -31,7 +31,7 @@ inline constexpr int32_t kMaxPoliceCount = 500;
 inline constexpr float kMaxTweakSpeed = 40.0f;
 inline constexpr int64_t kMaxMinutes = 5999;
 
-// Reads J8.INI at `path` (the current INI file afterwards). Every key the file lacks reads as
+// Reads J8.INI at `path`. Every key the file lacks reads as
 // 0, except the two car counts, which fall back to 8 and 150. Out-of-range values are kept in
 // range with one line on stderr each.
 Tweaks read_tweaks(const std::filesystem::path& path);

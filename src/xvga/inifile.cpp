@@ -1,10 +1,8 @@
-// One current INI file for the whole process; RaceInfo's keys in the order the file has them.
+// INI files of integer settings; RaceInfo's keys in the order the file has them.
 #include "xvga/inifile.h"
 
 #include <cstdio>
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -16,18 +14,8 @@
 namespace z8 {
 namespace {
 
-struct CurrentIni {
-    std::shared_mutex mutex;
-    std::filesystem::path path;
-};
-
-CurrentIni& current_ini() {
-    static CurrentIni c;
-    return c;
-}
-
-std::filesystem::path require_ini_path(const char* operation) {
-    std::filesystem::path path = ini_path();
+const std::filesystem::path& require_ini_path(const std::filesystem::path& path,
+                                              const char* operation) {
     if (path.empty()) fatal(std::string(operation) + ": no INI file set");
     return path;
 }
@@ -116,32 +104,22 @@ void visit_control_and_option(R& r, F&& f) {
 
 }  // namespace
 
-void set_ini_filename(std::string_view name) {
+std::filesystem::path save_ini_path(std::string_view name) {
     if (name.size() > kMaxIniNameBytes) {
-        fatal("set_ini_filename: " + std::string(name) + ": file name too long");
+        fatal("save_ini_path: " + std::string(name) + ": file name too long");
     }
-    set_ini_path(save_path(name));
+    return save_path(name);
 }
 
-void set_ini_path(const std::filesystem::path& path) {
-    auto& c = current_ini();
-    std::unique_lock lock(c.mutex);
-    c.path = path;
-}
-
-std::filesystem::path ini_path() {
-    auto& c = current_ini();
-    std::shared_lock lock(c.mutex);
-    return c.path;
-}
-
-int64_t read_ini_setting(std::string_view section, std::string_view key) {
-    std::filesystem::path path = require_ini_path("read_ini_string_setting");
+int64_t read_ini_setting(const std::filesystem::path& file, std::string_view section,
+                         std::string_view key) {
+    const auto& path = require_ini_path(file, "read_ini_string_setting");
     return ini_read_value(read_text(path), section, key);
 }
 
-void write_ini_setting(std::string_view section, std::string_view key, int32_t value) {
-    std::filesystem::path path = require_ini_path("write_ini_string_setting");
+void write_ini_setting(const std::filesystem::path& file, std::string_view section,
+                       std::string_view key, int32_t value) {
+    const auto& path = require_ini_path(file, "write_ini_string_setting");
     auto text = text_for_update(path);
     if (!text) {
         log_line("write_ini_setting", "cannot read", path);
@@ -153,8 +131,7 @@ void write_ini_setting(std::string_view section, std::string_view key, int32_t v
 }
 
 void load_race_info(RaceInfo& info) {
-    set_ini_filename(kRaceInfoFile);
-    std::filesystem::path path = ini_path();
+    const std::filesystem::path path = save_ini_path(kRaceInfoFile);
     if (!path_exists(path)) {
         info = race_info_defaults();
         save_race_info(info);
@@ -171,8 +148,7 @@ void load_race_info(RaceInfo& info) {
 }
 
 bool save_race_info(const RaceInfo& info) {
-    set_ini_filename(kRaceInfoFile);
-    std::filesystem::path path = ini_path();
+    const std::filesystem::path path = save_ini_path(kRaceInfoFile);
     auto text = text_for_update(path);
     if (!text) {
         log_line("save_race_info", "cannot read", path);

@@ -281,7 +281,7 @@ TEST_F(Saves, AFailedSaveKeepsThePreviousFileAndSaysSo) {
     info.money = 12345;
     testing::internal::CaptureStderr();
     save_race_info(info);
-    write_ini_setting("GAME", "GELD", 5);
+    write_ini_setting(at("INFIO.INI"), "GAME", "GELD", 5);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot write"), std::string::npos);
     EXPECT_EQ(test::read_text(at("INFIO.INI")), ini_before);
@@ -409,10 +409,9 @@ TEST_F(Saves, OutOfRangeValuesAreResetAtLoad) {
     test::write_bytes(at("SCORE.J8R"), to_bytes(scores));
 
     // The current options alone (the whole reset then makes the newest player's current).
-    const std::string optie_line =
-        "load_optie: " + at("OPTIE.J8R").string() +
-        ": display mode -2 reset to 1; effects volume 12 reset to " +
-        std::to_string(kDefaultOptions.effects_volume) + "\n";
+    const std::string optie_line = "load_optie: " + at("OPTIE.J8R").string() +
+                                   ": display mode -2 reset to 1; effects volume 12 reset to " +
+                                   std::to_string(kDefaultOptions.effects_volume) + "\n";
     const std::string bedien_line =
         "load_bedien: " + at("BEDIEN.J8R").string() + ": control device -4 reset to the keyboard\n";
     auto current = Menu::create();

@@ -110,41 +110,40 @@ class IniFile : public ::testing::Test {
     test::TempDir dir_;
 };
 
-TEST_F(IniFile, SettingsGoThroughTheCurrentFileInTheSaveFolder) {
-    set_ini_filename("TEST.INI");
-    EXPECT_EQ(ini_path(), dir_ / "TEST.INI");
-    EXPECT_EQ(read_ini_setting("GAME", "TIJD"), 0);  // missing file
-    write_ini_setting("GAME", "TIJD", 120);
-    write_ini_setting("GAME", "GELD", -5);
-    write_ini_setting("GAME", "TIJD", 121);
+TEST_F(IniFile, SettingsGoThroughTheFileNamed) {
+    const auto file = save_ini_path("TEST.INI");
+    EXPECT_EQ(file, dir_ / "TEST.INI");
+    EXPECT_EQ(read_ini_setting(file, "GAME", "TIJD"), 0);  // missing file
+    write_ini_setting(file, "GAME", "TIJD", 120);
+    write_ini_setting(file, "GAME", "GELD", -5);
+    write_ini_setting(file, "GAME", "TIJD", 121);
     EXPECT_EQ(test::read_text(dir_ / "TEST.INI"), "[GAME]\r\nTIJD=121\r\nGELD=-5\r\n");
-    EXPECT_EQ(read_ini_setting("GAME", "GELD"), -5);
+    EXPECT_EQ(read_ini_setting(file, "GAME", "GELD"), -5);
 
-    // The full-path form, as the race uses for the tuning file in the game data.
-    test::write_file(dir_ / "data" / "J8.INI", "[RACE]\nSPEED=12abc\nGRIP=9\n");
-    set_ini_path(dir_ / "data" / "J8.INI");
-    EXPECT_EQ(read_ini_setting("RACE", "SPEED"), 0);
-    EXPECT_EQ(read_ini_setting("RACE", "GRIP"), 9);
+    // Any path, as the race uses for the tuning file in the game data; the files stay apart.
+    const auto j8 = dir_ / "data" / "J8.INI";
+    test::write_file(j8, "[RACE]\nSPEED=12abc\nGRIP=9\n");
+    EXPECT_EQ(read_ini_setting(j8, "RACE", "SPEED"), 0);
+    EXPECT_EQ(read_ini_setting(j8, "RACE", "GRIP"), 9);
+    EXPECT_EQ(read_ini_setting(file, "RACE", "GRIP"), 0);
 }
 
 TEST_F(IniFile, AFileThatCannotBeReadIsNotOverwritten) {
     std::filesystem::create_directory(dir_ / "DIR.INI");
-    set_ini_filename("DIR.INI");
     testing::internal::CaptureStderr();
-    write_ini_setting("GAME", "TIJD", 1);
+    write_ini_setting(save_ini_path("DIR.INI"), "GAME", "TIJD", 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("write_ini_setting: cannot read"),
               std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(dir_ / "DIR.INI"));
 }
 
 TEST_F(IniFile, MisuseIsFatal) {
-    EXPECT_EXIT(set_ini_filename("ABCDEFGHIJKL.INI"), testing::ExitedWithCode(kFatalExitCode),
-                "set_ini_filename: ABCDEFGHIJKL.INI: file name too long");
-    set_ini_filename("ABCDEFGHIJK.INI");  // 15 bytes is allowed
-    set_ini_path({});
-    EXPECT_EXIT(read_ini_setting("GAME", "TIJD"), testing::ExitedWithCode(kFatalExitCode),
+    EXPECT_EXIT(save_ini_path("ABCDEFGHIJKL.INI"), testing::ExitedWithCode(kFatalExitCode),
+                "save_ini_path: ABCDEFGHIJKL.INI: file name too long");
+    EXPECT_EQ(save_ini_path("ABCDEFGHIJK.INI"), dir_ / "ABCDEFGHIJK.INI");  // 15 bytes is allowed
+    EXPECT_EXIT(read_ini_setting({}, "GAME", "TIJD"), testing::ExitedWithCode(kFatalExitCode),
                 "read_ini_string_setting: no INI file set");
-    EXPECT_EXIT(write_ini_setting("GAME", "TIJD", 1), testing::ExitedWithCode(kFatalExitCode),
+    EXPECT_EXIT(write_ini_setting({}, "GAME", "TIJD", 1), testing::ExitedWithCode(kFatalExitCode),
                 "write_ini_string_setting: no INI file set");
 }
 
@@ -165,7 +164,6 @@ TEST_F(IniFile, MissingRaceInfoIsCreatedWithTheDefaultsInKeyOrder) {
         "[OPTION]\r\nGELUID=0\r\nRESOLUTIE=0\r\nVIEW=0\r\nDISPLAY_MODE=1\r\nHORIZON=0\r\n"
         "DASHBORD=0\r\nDETAIL=1\r\nCAMERA=0\r\nVMUZIEK=3\r\nVEFFECT=4\r\n";
     EXPECT_EQ(test::read_text(dir_ / "INFIO.INI"), expected);
-    EXPECT_EQ(ini_path(), dir_ / "INFIO.INI");
 }
 
 TEST_F(IniFile, RaceInfoRoundTripsEveryFieldAndMissingKeysReadAsZero) {
@@ -202,13 +200,13 @@ TEST_F(IniFile, RaceInfoRoundTripsEveryFieldAndMissingKeysReadAsZero) {
     RaceInfo in;
     load_race_info(in);
     EXPECT_EQ(in, out);
-    set_ini_filename("INFIO.INI");
-    EXPECT_EQ(read_ini_setting("GAME", "TIJD_3"), 13);
-    EXPECT_EQ(read_ini_setting("GAME", "RACER_5"), 25);
-    EXPECT_EQ(read_ini_setting("OPTION", "DASHBORD"), 46);
+    const auto file = save_ini_path(kRaceInfoFile);
+    EXPECT_EQ(read_ini_setting(file, "GAME", "TIJD_3"), 13);
+    EXPECT_EQ(read_ini_setting(file, "GAME", "RACER_5"), 25);
+    EXPECT_EQ(read_ini_setting(file, "OPTION", "DASHBORD"), 46);
 
     // The race writes its result back key by key; other lines stay as they were.
-    write_ini_setting("GAME", "POSITIE", 1);
+    write_ini_setting(file, "GAME", "POSITIE", 1);
     load_race_info(in);
     out.position = 1;
     EXPECT_EQ(in, out);
