@@ -250,12 +250,12 @@ void follow_road(RaceContext& ctx) {
     const float b = 8 * cos_at(p.heading + 256), cz = 8 * sin_at(p.heading + 256);
     const float u =
         road_height(road, c, p.x - b, p.z - cz) - road_height(road, c, p.x + b, p.z + cz);
-    const float pitch = 128 * u / std::sqrt(u * u + 4 * (b * b + cz * cz));
+    const float pitch = road_tilt(u, 4 * (b * b + cz * cz));
     p.road_pitch += (pitch - p.road_pitch) / std::max(3.0f - speed, 1.0f);
 
     const float v = 4 * cos_at(p.heading), w = 4 * sin_at(p.heading);
     const float a = road_height(road, c, p.x - v, p.z - w) - road_height(road, c, p.x + v, p.z + w);
-    const float roll = 128 * a / std::sqrt(a * a + 4 * (v * v + w * w));
+    const float roll = road_tilt(a, 4 * (v * v + w * w));
     p.road_roll += (roll - p.road_roll) / 3.0f;
     ctx.cars[0].chunk = c;
     ctx.cars[0].y = p.y;

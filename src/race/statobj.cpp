@@ -64,11 +64,11 @@ void animate_car_body(RaceContext& ctx, Object3d& obj) {
     const int32_t y1 = 1023 - (car.heading & 0x3ff);
     const float h1 =
         height_on(road, car.chunk, on_road, x + 8 * cos_at(y1), z + 8 * sin_at(y1)) - d;
-    obj.pitch = -sat_i32(128 * h1 / std::sqrt(64 + h1 * h1));
+    obj.pitch = -sat_i32(road_tilt(h1, 64));
     const int32_t y2 = (255 - car.heading) & 0x3ff;
     const float h2 = height_on(road, car.chunk, on_road, x - 4 * cos_at(y2), z - 4 * sin_at(y2)) -
                      height_on(road, car.chunk, on_road, x + 4 * cos_at(y2), z + 4 * sin_at(y2));
-    obj.roll = sat_i32(128 * h2 / std::sqrt(64 + h2 * h2));
+    obj.roll = sat_i32(road_tilt(h2, 64));
     obj.yaw = y1;
     obj.matrix = placed(x, d, z);
     rotate_y(obj.matrix, y1);

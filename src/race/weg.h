@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -130,6 +131,12 @@ int32_t find_chunk(const Road& road, int32_t start, float x, float z);
 
 // Height of the chunk's element plane at (x, z).
 float road_height(const Road& road, int32_t chunk, float x, float z);
+
+// The tilt of a rise over a run (given squared), 128 for straight up: the pitch and roll of a
+// car from the road's heights under it.
+inline float road_tilt(float rise, float run_squared) {
+    return 128 * rise / std::sqrt(rise * rise + run_squared);
+}
 
 // Lane 0..10 of a point by its offset along the chunk's lateral vector, kNoLane off the road.
 int32_t lane_of(const Road& road, int32_t chunk, float x, float z);
