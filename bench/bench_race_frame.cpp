@@ -2,6 +2,7 @@
 // HUD and the overlay, dashboard off (argument 0) and on (1), unpaced), and the race's set-up (all
 // its steps, textures included). Run with SDL_VIDEODRIVER=offscreen (or under xvfb-run).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <iostream>
@@ -34,6 +35,13 @@ const fs::path& demo_dir() {
 }
 
 using bench::sync;
+
+double process_cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
 using bench::window;
 
 // A race of stage 0 set up with graphics, the dashboard on or off, the autopilot driving.
@@ -64,11 +72,16 @@ void BM_RaceFrame(benchmark::State& state) {
         race_tick(*ctx, {}, true);
         clock.advance(33);
     }
+    const double cpu_before = process_cpu_ms();
     for (auto _ : state) {
         race_tick(*ctx, {}, true);
         sync();
         clock.advance(33);
     }
+    // All threads' processor time, Mesa's rasterizing threads included: less swayed than the
+    // real time by other work on a shared machine.
+    state.counters["cpu_all_ms"] =
+        (process_cpu_ms() - cpu_before) / static_cast<double>(state.iterations());
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["chunk"] = static_cast<double>(ctx->player.chunk);

@@ -2,6 +2,9 @@
 // the race's only GL users, and they reach GL through the platform's table alone.
 #include "race/render.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/fatal.h"
 #include "platform/gl.h"
 #include "platform/sys.h"
@@ -82,21 +85,63 @@ void Mesh::set_vertex(int32_t i, float x, float y, float z, float u, float v) {
     p[2] = z;
     p[3] = u;
     p[4] = v;
+    bounds_known_ = false;
+}
+
+const std::array<float, 4>& Mesh::bounds() const {
+    if (bounds_known_) return bounds_;
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (int32_t i = 0; i < vertex_count_; ++i) {
+        const float* p = &vertices_[static_cast<size_t>(i) * kMeshFloatsPerVertex];
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = i == 0 ? p[k] : std::min(lo[k], p[k]);
+            hi[k] = i == 0 ? p[k] : std::max(hi[k], p[k]);
+        }
+    }
+    float c[3], r2 = 0;
+    for (int k = 0; k < 3; ++k) c[k] = (lo[k] + hi[k]) / 2;
+    for (int32_t i = 0; i < vertex_count_; ++i) {
+        const float* p = &vertices_[static_cast<size_t>(i) * kMeshFloatsPerVertex];
+        const float dx = p[0] - c[0], dy = p[1] - c[1], dz = p[2] - c[2];
+        r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+    }
+    bounds_ = {c[0], c[1], c[2], std::sqrt(r2)};
+    bounds_known_ = true;
+    return bounds_;
 }
 
 Mat4 projection_matrix(float aspect) {
     return {4 / aspect, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 1, 0, 0, -2, 0};
 }
 
+namespace {
+
+float aspect_of(const Viewport& vp) {
+    return vp.h != 0 ? static_cast<float>(vp.w) / static_cast<float>(vp.h) : 1.0f;
+}
+
+}  // namespace
+
+bool sphere_in_view(float x, float y, float z, float radius, float aspect) {
+    // Grown by a little for the rounding of the transforms: a sphere that only grazes the view
+    // is drawn.
+    const float r = radius * 1.01f + 0.5f;
+    if (z + r < 1) return false;  // wholly before the near plane
+    // The side planes of projection_matrix: |x| * 4 / aspect <= z and |y| * 4 <= z, as the
+    // distance of the centre outside each plane against the radius.
+    const float kx = 4 / aspect;
+    if ((std::fabs(x) * kx - z) > r * std::sqrt(kx * kx + 1)) return false;
+    if ((std::fabs(y) * 4 - z) > r * std::sqrt(17.0f)) return false;
+    return true;
+}
+
 void begin_scene(const Renderer& r) {
     const Viewport& vp = r.viewport;
     set_3d_viewport(vp.x, vp.y, vp.w, vp.h);
     const GlTable& g = gl();
-    g.glDepthMask(GL_TRUE);
-    g.glClear(GL_DEPTH_BUFFER_BIT);
-
-    const float aspect = vp.h != 0 ? static_cast<float>(vp.w) / static_cast<float>(vp.h) : 1.0f;
-    const Mat4 projection = projection_matrix(aspect);
+    // No depth clear here: begin_3d_frame cleared the whole window's, and a clear limited by
+    // the viewport's scissor costs a drawn rectangle.
+    const Mat4 projection = projection_matrix(aspect_of(vp));
     g.glMatrixMode(GL_PROJECTION);
     g.glLoadMatrixf(projection.data());
     g.glMatrixMode(GL_MODELVIEW);
@@ -120,6 +165,18 @@ void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model) {
     Mat4 view = r.rotation;
     mat_mul(view, r.translation);
     if (model) mat_mul(view, *model);
+    // Most objects near the player lie beside or behind the camera: their vertices are not
+    // worth sending.
+    const std::array<float, 4>& b = mesh.bounds();
+    float scale = 0;
+    for (int col = 0; col < 3; ++col) {
+        const float* m = &view[static_cast<size_t>(col) * 4];
+        scale = std::max(scale, std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]));
+    }
+    const float ex = view[0] * b[0] + view[4] * b[1] + view[8] * b[2] + view[12];
+    const float ey = view[1] * b[0] + view[5] * b[1] + view[9] * b[2] + view[13];
+    const float ez = view[2] * b[0] + view[6] * b[1] + view[10] * b[2] + view[14];
+    if (!sphere_in_view(ex, ey, ez, b[3] * scale, aspect_of(r.viewport))) return;
     g.glLoadMatrixf(view.data());
 
     constexpr GLsizei kStride = kMeshFloatsPerVertex * sizeof(float);
@@ -130,11 +187,19 @@ void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model) {
         const MeshGroup& grp = mesh.group(i);
         if (grp.count == 0) continue;
         // A number outside the set draws untextured rather than reading past it.
+        // The alpha test only where a texture has holes: elsewhere every texel passes it, and
+        // without it the depth test can come before the texturing.
         if (grp.texture < 0 || grp.texture >= r.textures.size()) {
             g.glDisable(GL_TEXTURE_2D);
+            g.glEnable(GL_ALPHA_TEST);
         } else {
+            const Texture& t = r.textures.at(grp.texture);
             g.glEnable(GL_TEXTURE_2D);
-            g.glBindTexture(GL_TEXTURE_2D, r.textures.at(grp.texture).gl_name);
+            if (t.has_transparent)
+                g.glEnable(GL_ALPHA_TEST);
+            else
+                g.glDisable(GL_ALPHA_TEST);
+            g.glBindTexture(GL_TEXTURE_2D, t.gl_name);
         }
         g.glDrawElements(GL_TRIANGLES, grp.count, GL_UNSIGNED_SHORT,
                          mesh.indices().data() + grp.first);

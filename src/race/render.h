@@ -45,6 +45,9 @@ class Mesh {
     // below the vertex count, or no index room left, is fatal "mesh: triangle out of range".
     void add_triangle(int32_t a, int32_t b, int32_t c);
     void set_vertex(int32_t i, float x, float y, float z, float u, float v);
+    // A sphere round all vertices (centre x, y, z and radius), worked out at the first call
+    // after a change.
+    const std::array<float, 4>& bounds() const;
 
     int32_t vertex_count() const { return vertex_count_; }
     const std::vector<float>& vertices() const { return vertices_; }
@@ -59,6 +62,8 @@ class Mesh {
     int32_t vertex_count_ = 0;
     std::array<MeshGroup, kMeshMaxGroups> groups_{};
     int32_t group_count_ = 0;
+    mutable std::array<float, 4> bounds_{};
+    mutable bool bounds_known_ = false;
 };
 
 struct Viewport {
@@ -76,9 +81,13 @@ struct Renderer {
 // The projection of a viewport with aspect w / h: near plane at depth 1, no far plane.
 Mat4 projection_matrix(float aspect);
 
-// Viewport, depth clear, projection and the 3D state.
+// Viewport, projection and the 3D state; the frame's start has cleared the depth.
 void begin_scene(const Renderer& r);
-// Draws a mesh with rotation x translation x model (model may be null).
+// Whether a sphere (centre and radius in eye space, looking along +z) can reach the view of a
+// viewport with aspect w / h, near plane at depth 1.
+bool sphere_in_view(float x, float y, float z, float radius, float aspect);
+// Draws a mesh with rotation x translation x model (model may be null); one wholly outside the
+// view is left out, as it would draw no pixel.
 void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model);
 // The background picture over the viewport, only where the scene left the cleared depth: the
 // same picture as drawn first and painted over, without the painting over.

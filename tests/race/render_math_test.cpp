@@ -72,6 +72,56 @@ TEST(Projection, NearPlaneAtOneAndNoFarPlane) {
     EXPECT_NEAR(std::atan(0.25) * 180 / 3.14159265, 14.04, 0.01);
 }
 
+TEST(Projection, SphereInViewKeepsWhatTouchesTheView) {
+    // A 640x300 view: the sides at |x| = z * a / 4, the top and bottom at |y| = z / 4, the near
+    // plane at z = 1. A sphere that reaches any of it is kept; only one wholly outside goes.
+    const float a = 640.0f / 300.0f;
+    const float side = 100 * a / 4;                                 // the right edge 100 ahead
+    const float reach_x = 1 * std::sqrt(16 / (a * a) + 1) * a / 4;  // x past the edge a unit away
+    const float reach_y = 1 * std::sqrt(17.0f) / 4;
+    struct Case {
+        float x, y, z, radius;
+        bool kept;
+        const char* what;
+    } cases[] = {
+        {0, 0, 50, 1, true, "straight ahead"},
+        {0, 0, -50, 1, false, "behind"},
+        {0, 0, -50, 60, true, "behind, but big enough to reach round the camera"},
+        {0, 0, -0.9f, 1, false, "behind the near plane's reach"},
+        {0, 0, 0.5f, 1, true, "across the near plane"},
+        {side + reach_x * 0.99f, 0, 100, 1, true, "grazing the right edge"},
+        {side + reach_x * 1.2f + 1, 0, 100, 1, false, "beyond the right edge"},
+        {-(side + reach_x * 0.99f), 0, 100, 1, true, "grazing the left edge"},
+        {-(side + reach_x * 1.2f + 1), 0, 100, 1, false, "beyond the left edge"},
+        {0, 25 + reach_y * 0.99f, 100, 1, true, "grazing the top"},
+        {0, -(25 + reach_y * 1.2f + 1), 100, 1, false, "below the bottom"},
+        {1e4f, 0, 1e7f, 1, true, "far away, no far plane"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sphere_in_view(c.x, c.y, c.z, c.radius, a), c.kept) << c.what;
+}
+
+TEST(MeshTest, BoundsHoldEveryVertexAndFollowChanges) {
+    Mesh m(3, 1);
+    m.set_vertex(0, -2, 0, 0, 0, 0);
+    m.set_vertex(1, 4, 1, 0, 0, 0);
+    m.set_vertex(2, 1, 0, 6, 0, 0);
+    auto inside = [&m] {
+        const auto& b = m.bounds();
+        for (size_t i = 0; i < m.vertices().size(); i += kMeshFloatsPerVertex) {
+            const float dx = m.vertices()[i] - b[0], dy = m.vertices()[i + 1] - b[1],
+                        dz = m.vertices()[i + 2] - b[2];
+            if (std::sqrt(dx * dx + dy * dy + dz * dz) > b[3] * 1.0001f) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(inside());
+    EXPECT_LT(m.bounds()[3], 5);        // round the box's centre, not the origin
+    m.set_vertex(2, 40, 0, -30, 0, 0);  // a moved vertex is held too
+    EXPECT_TRUE(inside());
+    EXPECT_GT(m.bounds()[3], 20);
+}
+
 TEST(MeshTest, GroupsAndTriangles) {
     Mesh m(4, 3);
     m.add_triangle(0, 1, 2);  // no group yet: an untextured one starts
