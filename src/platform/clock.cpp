@@ -11,7 +11,8 @@ namespace {
 
 class SystemClock : public Clock {
   public:
-    uint32_t now_ms() override {
+    uint32_t now_ms() override { return peek_ms(); }
+    uint32_t peek_ms() const override {
         using namespace std::chrono;
         return static_cast<uint32_t>(
             duration_cast<milliseconds>(steady_clock::now() - start_).count());
@@ -39,6 +40,10 @@ Clock& game_clock() {
 
 void set_clock(Clock* c) {
     g_clock = c;
+}
+
+bool system_clock_in_use() {
+    return g_clock == nullptr || g_clock == &g_system_clock;
 }
 
 bool install_clock_from_environment(const char* j8_clock) {

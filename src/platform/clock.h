@@ -1,4 +1,5 @@
-// The one clock of the program: menus, movies, wipes, the race and the race view read time here,
+// The one clock of the program: menus, movies, wipes, the race, the race view, the test script,
+// a pad's rumble and (under a stepped clock) the voices read time here,
 // so a test can put a stepped clock in its place and replay a run exactly.
 #pragma once
 
@@ -11,6 +12,9 @@ class Clock {
     virtual ~Clock() = default;
     // Milliseconds of a monotonic clock.
     virtual uint32_t now_ms() = 0;
+    // What now_ms() would return, without moving a clock that steps on reads: for observers
+    // (the sound layer) that must not change the time the program sees.
+    virtual uint32_t peek_ms() const = 0;
     // Whole seconds since 1970 (the race's clocks and its random seed), 1 when unavailable.
     virtual int64_t wall_seconds() = 0;
     virtual void sleep_ms(uint32_t ms) = 0;
@@ -21,6 +25,9 @@ Clock& game_clock();
 
 // Installs `c` as the clock (not owned; it must outlive its use); null restores the system's.
 void set_clock(Clock* c);
+
+// Whether the system's clock is the one in use: time passes on its own, as for the audio device.
+bool system_clock_in_use();
 
 // A clock that moves only when told to: sleeping advances it, and every now_ms() read may add a
 // fixed step (so a loop that only reads the time still sees it pass).
@@ -36,7 +43,7 @@ class SteppedClock : public Clock {
     int64_t wall_seconds() override { return wall_start_ + ms_ / 1000; }
     void sleep_ms(uint32_t ms) override { ms_ += ms; }
     void advance(uint32_t ms) { ms_ += ms; }
-    uint32_t peek_ms() const { return ms_; }
+    uint32_t peek_ms() const override { return ms_; }
 
   private:
     uint32_t ms_ = 0;

@@ -31,7 +31,8 @@ void show_box(const std::string& text) {
 [[noreturn]] void report_and_exit(std::string_view message, const char* file, unsigned line,
                                   unsigned column) {
     // A second fatal error while the first is being shown (another thread, or the box itself
-    // failing badly) must not recurse; it waits for the first report to end the process.
+    // failing badly) must not recurse; it waits for the first report to end the process, in a
+    // real sleep: a stepped clock's sleep passes no time and would spin on a core meanwhile.
     if (g_reporting.exchange(true)) {
         for (;;) SDL_Delay(1000);
     }

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <utility>
 
+#include "platform/clock.h"
 #include "platform/platform_state.h"
 
 namespace z8 {
@@ -173,12 +173,6 @@ void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
 
 }  // namespace
 
-uint32_t real_now_ms() {
-    using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
-}
-
 int32_t key_code_for(int32_t sdl_keycode) {
     switch (sdl_keycode) {
         case SDLK_RETURN:
@@ -262,10 +256,18 @@ bool key_held(int vk) {
     SDL_PumpEvents();
     int scancode = vk_to_scancode(vk);
     if (scancode == 0) return false;
-    uint32_t now = real_now_ms();
-    if (scancode == script.key_scancode && now < script.key_release) return true;
-    for (const ScriptHold& h : script.holds)
-        if (h.scancode == scancode && now < h.end) return true;
+    // The clock is read only for a key the script pressed, as a stepped clock moves on reads.
+    const auto scripted = [&] {
+        return scancode == script.key_scancode ||
+               std::any_of(script.holds.begin(), script.holds.end(),
+                           [&](const ScriptHold& h) { return h.scancode == scancode; });
+    };
+    if (scripted()) {
+        const uint32_t now = game_clock().now_ms();
+        if (scancode == script.key_scancode && now < script.key_release) return true;
+        for (const ScriptHold& h : script.holds)
+            if (h.scancode == scancode && now < h.end) return true;
+    }
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     switch (vk) {
         case 13:

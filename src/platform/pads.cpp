@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/platform_state.h"
 
@@ -61,7 +62,7 @@ void refresh_pads(Platform& p) {
         }
         if (i == 0) {
             p.pad_pulled = true;
-            p.rumble_until = real_now_ms();  // its effect went with it
+            p.rumble_until = game_clock().now_ms();  // its effect went with it
         }
         SDL_GameControllerClose(p.pads[i].second);
         p.pads.erase(p.pads.begin() + static_cast<std::ptrdiff_t>(i));
@@ -141,7 +142,7 @@ void rumble_pad(uint16_t low, uint16_t high, uint32_t ms) {
     if (!p->rumble) return;
     refresh_pads(*p);
     if (p->pads.empty()) return;
-    const uint32_t now = real_now_ms();
+    const uint32_t now = game_clock().now_ms();
     if (static_cast<int32_t>(now - p->rumble_until) < 0) return;  // one effect at a time
     SDL_GameController* gc = p->pads[0].second;
     if (!SDL_GameControllerHasRumble(gc)) return;

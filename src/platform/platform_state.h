@@ -91,11 +91,6 @@ struct Platform {
 
 Single<Platform>& platform_slot();
 
-// Milliseconds of the system's monotonic clock, for what happens in real time whatever clock the
-// program runs on: a pad's rumble, and the test script's waits and held keys (the voices a script
-// waits for play in real time, also when a test steps the program's clock).
-uint32_t real_now_ms();
-
 // A larger prescale would cost tens of megabytes for a picture linear filtering already
 // shows sharply (4 fills a 4K screen).
 inline constexpr int kMaxPrescale = 4;

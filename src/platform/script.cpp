@@ -7,12 +7,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <variant>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/platform_state.h"
 #include "res/readfile.h"
 
@@ -200,7 +202,7 @@ void load_script(const std::string& path) {
 void run_script_step(Platform& p, std::vector<std::string>& shots) {
     ScriptState& sc = p.script;
     while (sc.next < sc.lines.size()) {
-        uint32_t now = real_now_ms();
+        const uint32_t now = game_clock().now_ms();
         if (now < sc.next_time) break;
         std::string_view line = sc.lines[sc.next++];
         size_t space = line.find(' ');
@@ -220,6 +222,14 @@ void run_script_step(Platform& p, std::vector<std::string>& shots) {
             sc.next_time = now + kKeyStepMs;
         } else if (command == "wait") {
             sc.next_time = now + parse_unsigned(trim(arg));
+        } else if (command == "waitfile") {
+            // A test acting from outside the game (in real time, while a stepped clock races
+            // on) says it is done by making the file; until then the script stays here.
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::path(trim(arg)), ec)) {
+                --sc.next;
+                break;
+            }
         } else if (command == "hold") {
             auto w = words(arg);
             SDL_Keycode key = w.empty() ? 0 : key_for_name(w[0]);

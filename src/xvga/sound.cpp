@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/single.h"
 #include "platform/sys.h"
 #include "res/archive.h"
@@ -23,6 +24,14 @@ struct CacheEntry {
     int32_t source_freq = 0;
 };
 
+// Where the game thread's pacing of the voices stands: the game clock's time when it took over
+// (or the output was held or the clock went back), and the frames mixed since.
+struct GamePace {
+    const Clock* clock = nullptr;  // none: the audio device paces the voices
+    uint32_t since_ms = 0;
+    uint64_t frames = 0;
+};
+
 struct SoundSystem {
     std::shared_ptr<SdlHandle> sdl;  // keeps SDL up while the device is open
     SDL_AudioDeviceID device = 0;
@@ -30,6 +39,9 @@ struct SoundSystem {
     std::vector<CacheEntry> cache;
     std::shared_ptr<const RcsArchive> archive;
     int output_freq = kOutputRate;
+    bool paused = false;
+    GamePace pace;
+    std::vector<int16_t> discarded;  // the game-paced mix nobody hears, one device buffer
 };
 
 struct SoundSlot {
@@ -45,8 +57,51 @@ constexpr int kMinSourceRate = 1000;
 constexpr int kMaxSourceRate = 384000;
 
 void audio_callback(void* user, Uint8* stream, int length) {
-    mix_voices(*static_cast<Mixer*>(user), reinterpret_cast<int16_t*>(stream),
+    mix_device(*static_cast<Mixer*>(user), reinterpret_cast<int16_t*>(stream),
                static_cast<size_t>(length) / 2);
+}
+
+// Moves the voices on by the game clock's time since the last call when a clock other than the
+// system's is installed, and hands them (back) to the device otherwise. Called with the slot
+// locked, before every operation, so what it reports and changes happens at the game's time.
+// Reads the clock without stepping it: sound calls must not make the program's time pass.
+void follow_game_clock(SoundSystem& s) {
+    Mixer& m = *s.mixer;
+    if (system_clock_in_use()) {
+        if (s.pace.clock) {
+            s.pace = GamePace{};
+            std::lock_guard<std::mutex> hold(m.lock);
+            m.paced_by_game = false;
+        }
+        return;
+    }
+    const Clock& clock = game_clock();
+    const uint32_t now = clock.peek_ms();
+    // A new clock, one set back (a test starting over), or a held output: start counting anew.
+    if (s.pace.clock != &clock || now < s.pace.since_ms || s.paused) {
+        if (!s.pace.clock) {
+            std::lock_guard<std::mutex> hold(m.lock);
+            m.paced_by_game = true;
+        }
+        s.pace = GamePace{&clock, now, 0};
+        return;
+    }
+    const uint64_t due = uint64_t{now - s.pace.since_ms} * kOutputRate / 1000;
+    uint64_t left = due - s.pace.frames;
+    s.pace.frames = due;
+    if (left == 0) return;
+    {
+        std::lock_guard<std::mutex> hold(m.lock);
+        const bool any = std::any_of(m.voices.begin(), m.voices.begin() + m.voice_count,
+                                     [](const Voice& v) { return v.playing && v.sample; });
+        if (!any) return;
+    }
+    s.discarded.resize(2 * size_t{kOutputFrames});
+    while (left > 0) {
+        const auto frames = static_cast<size_t>(std::min<uint64_t>(left, kOutputFrames));
+        mix_voices(m, s.discarded.data(), 2 * frames);
+        left -= frames;
+    }
 }
 
 void empty_voices(Mixer& m, int voice_count, std::vector<std::shared_ptr<const Sample>>& dropped) {
@@ -162,6 +217,7 @@ template <typename F>
 void with_voice(int handle, F f) {
     auto slot = sound_slot().lock();
     if (!slot->system || !valid(*slot->system, handle)) return;
+    follow_game_clock(*slot->system);
     std::lock_guard<std::mutex> hold(slot->system->mixer->lock);
     f(slot->system->mixer->voices[handle]);
 }
@@ -211,6 +267,7 @@ void reset_sound(int voice_count, std::shared_ptr<const RcsArchive> archive) {
     auto slot = sound_slot().lock();
     SoundSystem* s = slot->system.get();
     if (!s) return;
+    follow_game_clock(*s);
     {
         std::lock_guard<std::mutex> hold(s->mixer->lock);
         empty_voices(*s->mixer, voice_count, dropped);
@@ -223,6 +280,7 @@ void set_master_volume(int32_t volume) {
     auto slot = sound_slot().lock();
     SoundSystem* s = slot->system.get();
     if (!s) return;
+    follow_game_clock(*s);
     std::lock_guard<std::mutex> hold(s->mixer->lock);
     s->mixer->master = std::clamp(volume, -10000, 0);
 }
@@ -232,6 +290,7 @@ int play_sound(std::string_view name, int flags, bool set_volume, int32_t volume
     auto slot = sound_slot().lock();
     SoundSystem* s = slot->system.get();
     if (!s) return -1;
+    follow_game_clock(*s);
     Mixer& m = *s->mixer;
     int chosen = -1;
     {
@@ -285,6 +344,7 @@ int play_pcm(std::span<const int16_t> samples, int channels, int32_t rate, int32
     auto slot = sound_slot().lock();
     SoundSystem* s = slot->system.get();
     if (!s) return -1;
+    follow_game_clock(*s);
     auto sample = convert("<pcm>", reinterpret_cast<const uint8_t*>(samples.data()),
                           samples.size_bytes(), AUDIO_S16SYS, channels, rate);
     if (!sample) return -1;
@@ -342,6 +402,7 @@ void stop_sound(int handle) {
 void stop_all_sounds() {
     auto slot = sound_slot().lock();
     if (!slot->system) return;
+    follow_game_clock(*slot->system);
     std::lock_guard<std::mutex> hold(slot->system->mixer->lock);
     for (Voice& v : slot->system->mixer->voices) {
         v.playing = false;
@@ -369,7 +430,11 @@ void set_sound_buffer_freq(int handle, int32_t frequency) {
 
 void pause_sound(bool paused) {
     auto slot = sound_slot().lock();
-    if (slot->system) SDL_PauseAudioDevice(slot->system->device, paused ? 1 : 0);
+    SoundSystem* s = slot->system.get();
+    if (!s) return;
+    follow_game_clock(*s);  // up to the moment of holding; held time is not caught up after
+    s->paused = paused;
+    SDL_PauseAudioDevice(s->device, paused ? 1 : 0);
 }
 
 void mix_sound(int16_t* out, size_t n) {

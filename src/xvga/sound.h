@@ -58,6 +58,9 @@ struct Mixer {
     int voice_count = 0;     // only voices below this are mixed or handed out
     int32_t master = 0;      // gain of the whole mix, hundredths of a decibel
     float limiter_peak = 0;  // the limiter's envelope: the recent peak of the mix
+    // Set while the game thread moves the voices by the game clock (a stepped clock): the audio
+    // callback then plays silence and leaves them alone.
+    bool paced_by_game = false;
 };
 
 // Adds every playing voice below voice_count into `out` (n values, stereo pairs), which is
@@ -66,8 +69,16 @@ struct Mixer {
 // at once (a crash in a race) never clip; below the ceiling the sum passes unchanged. Takes
 // mixer.lock; allocates nothing. This is the audio callback's body.
 void mix_voices(Mixer& mixer, int16_t* out, size_t n) noexcept;
+// The audio callback's body: mix_voices, or silence while the mixer is paced_by_game.
+void mix_device(Mixer& mixer, int16_t* out, size_t n) noexcept;
 
 // ---- The sound system of the game thread (every operation is a no-op without it) ---------
+//
+// With the system's clock the audio device moves the voices on. With another clock installed (a
+// stepped clock: J8_CLOCK=stepped, or a test's) every operation first mixes, and throws away, as
+// much as the game clock moved since the last one, so a voice plays for as long in game time as
+// it lasts and a wait for it passes with the program's other waits; the device hears silence.
+// A held output (pause_sound) holds the voices in both cases.
 
 // Opens the output and installs the sound system; the error text when that fails.
 std::optional<std::string> init_sound(int voice_count, std::shared_ptr<const RcsArchive> archive);

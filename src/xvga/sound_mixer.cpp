@@ -58,11 +58,8 @@ bool mix_voice(Voice& voice, int32_t* acc, size_t frames) {
     return true;
 }
 
-}  // namespace
-
-void mix_voices(Mixer& mixer, int16_t* out, size_t n) noexcept {
-    std::fill(out, out + n, int16_t{0});
-    std::lock_guard<std::mutex> hold(mixer.lock);
+// mix_voices with the lock held.
+void mix_held(Mixer& mixer, int16_t* out, size_t n) noexcept {
     const int count = std::clamp(mixer.voice_count, 0, kVoiceCount);
     const double master = gain_of(mixer.master);
     float peak = mixer.limiter_peak;
@@ -90,6 +87,20 @@ void mix_voices(Mixer& mixer, int16_t* out, size_t n) noexcept {
         }
     }
     mixer.limiter_peak = peak;
+}
+
+}  // namespace
+
+void mix_voices(Mixer& mixer, int16_t* out, size_t n) noexcept {
+    std::fill(out, out + n, int16_t{0});
+    std::lock_guard<std::mutex> hold(mixer.lock);
+    mix_held(mixer, out, n);
+}
+
+void mix_device(Mixer& mixer, int16_t* out, size_t n) noexcept {
+    std::fill(out, out + n, int16_t{0});
+    std::lock_guard<std::mutex> hold(mixer.lock);
+    if (!mixer.paced_by_game) mix_held(mixer, out, n);
 }
 
 }  // namespace z8

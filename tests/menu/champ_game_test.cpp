@@ -243,10 +243,15 @@ TEST_F(Championship, AStageTimeWorseThanTheTenthShowsNoScoreViewAndKeepsTheTable
 TEST_F(Championship, AResultThatCannotBeSavedIsKeptShownAndSavedLater) {
     seed_player("Eva", kDefaultOptions, kDefaultControls);
     auto script = to_main_menu();
-    append(script, {"shot " + shot_path("menu"), "wait 1500", "key enter", "wait 3500",
-                    "shot " + shot_path("result1"), "key enter", "wait 2500", "key enter",
-                    "wait 2500", "key enter", "wait 3000", "shot " + shot_path("message"),
-                    "wait 1500", "key enter", "wait 1500", "wait 500", "quit"});
+    // The script waits for the test's side at each step: on the stepped clock the game would
+    // otherwise be far ahead before the folder is changed.
+    const std::string gone = (dir_ / "folder.gone").string();
+    const std::string back = (dir_ / "folder.back").string();
+    append(script, {"shot " + shot_path("menu"), "waitfile " + gone, "wait 1500", "key enter",
+                    "wait 3500", "shot " + shot_path("result1"), "key enter", "wait 2500",
+                    "key enter", "wait 2500", "key enter", "wait 3000",
+                    "shot " + shot_path("message"), "waitfile " + back, "wait 1500", "key enter",
+                    "wait 1500", "wait 500", "quit"});
     // The folder goes away once the main menu is shot, and comes back once the message is.
     std::thread folder([&] {
         auto wait_for = [&](const std::string& name) {
@@ -257,10 +262,11 @@ TEST_F(Championship, AResultThatCannotBeSavedIsKeptShownAndSavedLater) {
         wait_for("menu");
         std::filesystem::rename(save_, away);
         test::write_file(save_, "not a folder");
+        test::write_file(gone, "");
         wait_for("message");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::filesystem::remove(save_);
         std::filesystem::rename(away, save_);
+        test::write_file(back, "");
     });
     run_game(script, "--fake-race 2");
     folder.join();

@@ -23,6 +23,7 @@ std::set<int> g_held;
 struct StillClock : Clock {
     uint32_t now = 1000;
     uint32_t now_ms() override { return now; }
+    uint32_t peek_ms() const override { return now; }
     int64_t wall_seconds() override { return 1000000; }
     void sleep_ms(uint32_t ms) override { now += ms; }
 };

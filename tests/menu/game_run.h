@@ -141,14 +141,15 @@ class GameRun : public DemoPictures {
         DemoPictures::SetUp();
     }
 
-    // One run of the game with the script's lines; the log of its output on failure.
+    // One run of the game with the script's lines on the stepped clock (its waits, voices and
+    // screens pass in game time, as fast as it can draw); the log of its output on failure.
     void run_game(const std::vector<std::string>& lines, const std::string& arguments = "") {
         std::string script;
         for (const auto& l : lines) script += l + "\n";
         write_file(dir_ / "script.txt", script);
         const std::string command =
             "cd " + dir_.path().string() +
-            " && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 240 "
+            " && SDL_AUDIODRIVER=dummy J8_CLOCK=stepped ASAN_OPTIONS=detect_leaks=0 timeout 240 "
             "xvfb-run -a " Z8_GAME_BINARY
             " --data disc --save save --fonts fonts --script script.txt " +
             arguments + " >> log.txt 2>&1";

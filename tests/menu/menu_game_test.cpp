@@ -194,7 +194,8 @@ class MenuGame : public ::testing::Test {
         const bool headless = args.find("--screenshot") != std::string::npos;
         const std::string cmd =
             "cd '" + home_.path().string() +
-            "' && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + env + " timeout 120 " +
+            "' && SDL_AUDIODRIVER=dummy J8_CLOCK=stepped ASAN_OPTIONS=detect_leaks=0 " + env +
+            " timeout 120 " +
             (headless ? "" : "xvfb-run -a ") + "'" + Z8_GAME_BINARY + "' --data '" +
             (disc.empty() ? g_disc->dir / "disc" : disc).string() + "' --save save --fonts '" +
             (g_disc->dir / "fonts").string() + "' " + (headless ? "" : "--script script.txt ") +

@@ -38,6 +38,8 @@ class Screens : public test::DemoPictures {
     void SetUp() override {
         DemoPictures::SetUp();
         if (IsSkipped()) return;
+        // The script's waits, the voices and the screens pass in game time, as fast as it draws.
+        set_clock(&clock_);
         set_save_dir(save_);
         menu_ = Menu::create();
         menu_->archive = menu_files_;
@@ -48,6 +50,7 @@ class Screens : public test::DemoPictures {
     }
     void TearDown() override {
         menu_.reset();
+        set_clock(nullptr);
         DemoPictures::TearDown();
     }
 
@@ -92,6 +95,7 @@ class Screens : public test::DemoPictures {
         return it->second;
     }
 
+    SteppedClock clock_{1};
     std::unique_ptr<Menu> menu_;
     std::map<std::string, Probe> probes_;
 };

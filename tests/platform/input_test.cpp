@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/platform_state.h"
 #include "platform/sys.h"
 #include "support/temp_dir.h"
@@ -275,6 +276,54 @@ TEST_F(InputTest, WaitDelaysTheNextLine) {
     }
     EXPECT_EQ(s.key, 13);
     EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(200));
+}
+
+// On a stepped clock the script's waits, key presses and holds last game time, not real time,
+// and asking whether a key is held does not move the clock unless the script pressed that key.
+TEST_F(InputTest, ScriptTimeIsTheGameClocks) {
+    SteppedClock clock(0);
+    ScopedClock in_use(clock);
+    start(1, "wait 200\nkey enter\nhold left 300\n");
+    InputSnapshot s;
+    poll_input(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    poll_input(s);
+    EXPECT_EQ(s.key, 0);
+    clock.advance(200);
+    poll_input(s);
+    EXPECT_EQ(s.key, 13);
+    EXPECT_TRUE(key_held(13));
+    clock.advance(50);  // the key's step: then the hold starts
+    poll_input(s);
+    EXPECT_TRUE(key_held(37));
+    clock.advance(60);
+    EXPECT_FALSE(key_held(13));  // 100 ms after the press
+    EXPECT_TRUE(key_held(37));
+    clock.advance(240);
+    EXPECT_FALSE(key_held(37));  // 300 ms after the hold's start
+
+    SteppedClock reading(1);
+    ScopedClock reads(reading);
+    poll_input(s);  // the script is done: no read
+    EXPECT_FALSE(key_held('Q'));
+    EXPECT_FALSE(key_held(38));
+    EXPECT_EQ(reading.peek_ms(), 0u);
+}
+
+// "waitfile" holds the script, however much time passes, until the file is there.
+TEST_F(InputTest, WaitFileHoldsTheScriptUntilTheFileAppears) {
+    SteppedClock clock(0);
+    ScopedClock in_use(clock);
+    const auto go = dir_ / "go";
+    start(1, "waitfile " + go.string() + "\nkey enter\n");
+    InputSnapshot s;
+    poll_input(s);
+    clock.advance(60000);
+    poll_input(s);
+    EXPECT_EQ(s.key, 0);
+    test::write_file(go, "");
+    poll_input(s);
+    EXPECT_EQ(s.key, 13);
 }
 
 TEST_F(InputTest, MissingOrDamagedScriptIsReportedAndEmpty) {

@@ -6,9 +6,11 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "demo/demo.h"
 #include "platform/clock.h"
@@ -151,25 +153,35 @@ TEST_F(RaceView, DamagedRoadAndMissingSceneryFile) {
     EXPECT_NE(r.err.find("could not open ETAPPE1.OMP"), std::string::npos) << r.err;
 }
 
-// In this process: with the game clock stopped, pictures taken at different times are the same
-// (the camera has not moved); with a clock that runs, they differ.
+// In this process: with the game clock stopped, pictures taken a third of a second of real time
+// apart are the same (the camera has not moved); with a clock that runs, they differ. The stopped
+// script cannot wait (its waits are on the same clock): it waits for each picture to be written.
 TEST_F(RaceView, FlightFollowsTheGameClock) {
     ASSERT_EQ(platform_init("Z8 Avire race view test", 1, "", false), std::nullopt);
     std::map<std::string, std::vector<uint8_t>> shots;
+    bool pause_after_a = false;
     set_glshot_writer([&](const std::string& path, std::span<const uint8_t> rgb, int, int) {
         shots[path].assign(rgb.begin(), rgb.end());
+        if (path == "a" && pause_after_a)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        write_file(home_ / ("written_" + path), "");
     });
     GameContext ctx;
     ctx.data_dir = demo();
+    const std::string a = (home_ / "written_a").string(), b = (home_ / "written_b").string();
+    write_file(home_ / "stopped.txt",
+               "glshot a\nwaitfile " + a + "\nglshot b\nwaitfile " + b + "\nkey escape\n");
     write_file(home_ / "s.txt", "wait 200\nglshot a\nwait 600\nglshot b\nwait 100\nkey escape\n");
 
     SteppedClock stopped(0);
     {
         ScopedClock use(stopped);
-        load_script((home_ / "s.txt").string());
+        pause_after_a = true;
+        load_script((home_ / "stopped.txt").string());
         testing::internal::CaptureStdout();
         EXPECT_EQ(race_view(ctx, 0), 0);
         testing::internal::GetCapturedStdout();
+        pause_after_a = false;
     }
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_EQ(shots["a"], shots["b"]);

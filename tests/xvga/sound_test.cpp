@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "demo/wav_writer.h"
+#include "platform/clock.h"
 #include "res/archive.h"
 
 namespace z8 {
@@ -410,6 +413,54 @@ TEST_F(SoundSystemTest, MenuHelpers) {
     EXPECT_EQ(music, -1);
     EXPECT_FALSE(is_sound_playing(first));
     EXPECT_FALSE(apply_volume({0, 0, 4, 4}, music, -100));
+}
+
+// Under a stepped clock a voice plays for as long in game time as it lasts, whatever the device
+// does in real time; the sound calls that watch it do not move the clock; a held output holds the
+// voices; with the system's clock back the device moves them again.
+TEST_F(SoundSystemTest, VoicesFollowASteppedClockAndTheDeviceOtherwise) {
+    pause_sound(false);
+    auto position = [](int h) { return sound_voice(h)->position; };
+    {
+        SteppedClock clock(1);
+        ScopedClock in_use(clock);
+        const int h = play_sound("click1.wav", 0, false, 0, true);  // 4 s
+        ASSERT_GE(h, 0);
+        const uint32_t t0 = clock.peek_ms();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // device buffers in between
+        EXPECT_EQ(position(h), 0.0);
+        EXPECT_TRUE(is_sound_playing(h));
+        EXPECT_EQ(clock.peek_ms(), t0);
+        clock.advance(1000);
+        EXPECT_EQ(position(h), 22050.0);
+        clock.advance(1);  // 22.05 frames a millisecond: the fraction is carried, not lost
+        EXPECT_EQ(position(h), 22072.0);
+        clock.advance(19);
+        EXPECT_EQ(position(h), 22491.0);
+
+        pause_sound(true);
+        clock.advance(5000);
+        EXPECT_EQ(position(h), 22491.0);
+        EXPECT_TRUE(is_sound_playing(h));
+        pause_sound(false);
+        clock.advance(2000);
+        EXPECT_EQ(position(h), 22491.0 + 44100);
+        EXPECT_TRUE(is_sound_playing(h));
+        clock.advance(1000);
+        EXPECT_FALSE(is_sound_playing(h));
+
+        // A clock set back (a test starting over) starts counting anew.
+        restart_sound(h, false);
+        clock = SteppedClock(1);
+        EXPECT_EQ(position(h), 0.0);
+        clock.advance(10);
+        EXPECT_EQ(position(h), 220.0);
+    }
+    const int h = play_sound("MOTOR.WAV", 0, false, 0, true);
+    ASSERT_GE(h, 0);
+    for (int i = 0; i < 200 && position(h) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(position(h), 0.0);
 }
 
 TEST(SoundWithoutSystem, EverythingIsANoOp) {
