@@ -73,7 +73,7 @@ class BenchRace {
                 (civilians * kDenseChunks + kDenseCivilians - 1) / kDenseCivilians;
             const std::vector<uint8_t> road = stretched_road(traffic + kTrafficMargin);
             put_file(dir_ / "demo" / std::string(kStageTable[0].road_file),
-                       std::string(road.begin(), road.end()));
+                     std::string(road.begin(), road.end()));
         }
         set_save_dir(dir_ / "save");
         RaceInfo info = race_info_defaults();

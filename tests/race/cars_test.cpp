@@ -277,12 +277,14 @@ TEST(CarCrowd, PartnersByPlaceCollideAsEveryPartnerDoes) {
         for (const bool all_pairs : {true, false}) {
             auto ctx = test::road_context(120, 2, 3);
             std::mt19937 draw(c.seed);
-            auto pick = [&draw](int n) { return static_cast<int32_t>(draw() % static_cast<uint32_t>(n)); };
+            auto pick = [&draw](int n) {
+                return static_cast<int32_t>(draw() % static_cast<uint32_t>(n));
+            };
             for (int32_t slot = 0; slot <= 40; ++slot) {
-                const int32_t cls = slot == 0   ? kClassPlayer
-                                    : slot < 6  ? kClassRacer
-                                    : slot < 8  ? kClassPolice
-                                                : kClassCivil;
+                const int32_t cls = slot == 0  ? kClassPlayer
+                                    : slot < 6 ? kClassRacer
+                                    : slot < 8 ? kClassPolice
+                                               : kClassCivil;
                 const int32_t lane = slot == 0 ? 6 : pick(11);
                 test::put_car(*ctx, slot, cls, 3, slot == 0 ? 50 : 47 + pick(7), lane,
                               static_cast<float>(pick(40)), pick(2) == 0);

@@ -53,8 +53,8 @@ TEST_F(CrowdedRace, PartnersByPlaceCollideAsEveryPartnerDoes) {
     const Run by_place = run(false);
     ASSERT_EQ(every.hashes.size(), static_cast<size_t>(kTicks));
     ASSERT_EQ(by_place.hashes.size(), every.hashes.size());
-    const auto [a, b] = std::mismatch(every.hashes.begin(), every.hashes.end(),
-                                      by_place.hashes.begin());
+    const auto [a, b] =
+        std::mismatch(every.hashes.begin(), every.hashes.end(), by_place.hashes.begin());
     EXPECT_EQ(a, every.hashes.end()) << "the races part at tick " << a - every.hashes.begin();
     // Queues of woken cars formed far beyond the driven range (some 80 cars near the player).
     EXPECT_GT(every.most_driven, 200u);
