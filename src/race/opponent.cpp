@@ -168,7 +168,7 @@ const std::vector<int32_t>& partners_near(RaceContext& ctx, int32_t i) {
     Traffic& t = ctx.traffic;
     if (t.all_pairs) return t.partners;
     const Car& c = car_at(ctx, i);
-    return t.index.near(c.x + c.velocity_x, c.z + c.velocity_z, c.radius, t.partners);
+    return t.index.near(ctx.cars, c.x + c.velocity_x, c.z + c.velocity_z, c.radius, t.partners);
 }
 
 void turn_and_limit(RaceContext& ctx, int32_t i) {

@@ -86,20 +86,25 @@ void PartnerIndex::move(const std::vector<Car>& cars, int32_t i) {
     file(c, i);
 }
 
-const std::vector<int32_t>& PartnerIndex::near(float x, float z, float radius,
-                                               const std::vector<int32_t>& partners) {
+const std::vector<int32_t>& PartnerIndex::near(const std::vector<Car>& cars, float x, float z,
+                                               float radius, const std::vector<int32_t>& partners) {
     // Rounding of the positions, the sum of the radii and the distance stays far below a unit
     // within kFar; the margin covers it.
     const float half = std::max(radius + reach_, 0.0f) * 1.001f + 1.0f;
     if (head_.empty() || !plain_place(x, z) || !(half <= kMaxSquares * kSquare)) return partners;
     found_.clear();
+    const double reach2 = static_cast<double>(half) * half;
     const int32_t x0 = square(x - half), x1 = square(x + half);
     const int32_t z0 = square(z - half), z1 = square(z + half);
     for (int32_t sx = x0; sx <= x1; ++sx) {
         for (int32_t sz = z0; sz <= z1; ++sz) {
             const uint32_t s = mix(sx, sz) & static_cast<uint32_t>(head_.size() - 1);
-            for (int32_t i = head_[s]; i != kNone; i = next_[static_cast<size_t>(i)])
-                found_.push_back(i);
+            for (int32_t i = head_[s]; i != kNone; i = next_[static_cast<size_t>(i)]) {
+                // Squares round the reach hold cars beyond it, and a slot other squares' cars.
+                const Car& c = cars[static_cast<size_t>(i)];
+                const double dx = static_cast<double>(c.x) - x, dz = static_cast<double>(c.z) - z;
+                if (dx * dx + dz * dz <= reach2) found_.push_back(i);
+            }
         }
     }
     found_.insert(found_.end(), stray_.begin(), stray_.end());

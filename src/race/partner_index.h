@@ -23,7 +23,7 @@ class PartnerIndex {
     void move(const std::vector<Car>& cars, int32_t i);
     // The partners that may lie within `radius` + a partner's radius of (x, z), in number
     // order; `partners` itself when the place or the radius is no plain number.
-    const std::vector<int32_t>& near(float x, float z, float radius,
+    const std::vector<int32_t>& near(const std::vector<Car>& cars, float x, float z, float radius,
                                      const std::vector<int32_t>& partners);
 
   private:

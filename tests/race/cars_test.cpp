@@ -312,6 +312,41 @@ TEST(CarCrowd, PartnersByPlaceCollideAsEveryPartnerDoes) {
     }
 }
 
+// A fast car knocked short of its step by the car ahead ends it beside a third car that lay
+// beyond the reach of the whole step: the look-up is made again from the shortened step, and
+// the third car is knocked as when every partner is tested.
+TEST(CarCrowd, AStepCutShortMeetsTheCarsNearItsNewEnd) {
+    std::vector<uint64_t> hashes;
+    for (const bool all_pairs : {true, false}) {
+        auto ctx = test::road_context(120, 2, 3);
+        auto put = [&ctx](int32_t slot, int32_t cls, int32_t chunk, int32_t lane, float speed) {
+            test::put_car(*ctx, slot, cls, 3, chunk, lane, speed);
+            Car& car = ctx->cars[static_cast<size_t>(slot)];
+            car.object = ctx->pools.objects.take();
+            ctx->pools.objects[car.object].in_use = true;
+            return &car;
+        };
+        put(0, kClassPlayer, 50, 6, 0);
+        ctx->player.x = ctx->cars[0].x, ctx->player.z = ctx->cars[0].z;
+        ctx->player.chunk = ctx->player.last_chunk = 50;
+        // Slots below 14 wait for the race clock: they keep their speeds.
+        Car* fast = put(8, kClassCivil, 48, 2, 60);
+        Car* ahead = put(9, kClassCivil, 48, 2, 0);
+        Car* beside = put(10, kClassCivil, 48, 2, 0);
+        ahead->z = fast->z + 45;
+        beside->x = fast->x + 9, beside->z = fast->z + 18;
+        update_corners(*ahead), update_corners(*beside);
+        ctx->traffic.all_pairs = all_pairs;
+        update_cars(*ctx);
+        if (all_pairs) {
+            EXPECT_LT(fast->z - ahead->z, -20.0f) << "stopped short of the car ahead";
+            EXPECT_LT(fast->speed, 60 * 0.7f * 0.99f) << "and knocked the one beside too";
+        }
+        hashes.push_back(race_hash(*ctx));
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
 // Pylons are matched to cars by chunk and lane: the first standing one in the car's cell flies
 // off along the car's heading; flying ones fall a little at every call that passes them, and
 // are gone once they reach the ground.
