@@ -276,6 +276,7 @@ TEST(CarCrowd, PartnersByPlaceCollideAsEveryPartnerDoes) {
         std::vector<uint64_t> hashes[2];
         for (const bool all_pairs : {true, false}) {
             auto ctx = test::road_context(120, 2, 3);
+            ctx->random.seed(c.seed);  // not the wall clock's second: the police draw from it
             std::mt19937 draw(c.seed);
             auto pick = [&draw](int n) {
                 return static_cast<int32_t>(draw() % static_cast<uint32_t>(n));
@@ -319,6 +320,7 @@ TEST(CarCrowd, AStepCutShortMeetsTheCarsNearItsNewEnd) {
     std::vector<uint64_t> hashes;
     for (const bool all_pairs : {true, false}) {
         auto ctx = test::road_context(120, 2, 3);
+        ctx->random.seed(1);
         auto put = [&ctx](int32_t slot, int32_t cls, int32_t chunk, int32_t lane, float speed) {
             test::put_car(*ctx, slot, cls, 3, chunk, lane, speed);
             Car& car = ctx->cars[static_cast<size_t>(slot)];
