@@ -270,17 +270,22 @@ void build_lists(RaceContext& ctx) {
         if (i < 6 || d <= kNearChunks || t.woken[k]) t.driven[k] = 1;
         if (i < 6 || d <= kPartnerChunks) partner[k] = 1;
     }
-    // A woken car meets the cars standing around it, beyond the partner range too.
+    // A woken car meets the cars standing around it, beyond the partner range too. The woken
+    // cars of a queue stand close together: each chunk around one is read once.
+    std::vector<uint8_t>& around = t.around;
+    around.assign(static_cast<size_t>(std::max(t.chunk_count, 0)), 0);
     for (int32_t i = 6; i < static_cast<int32_t>(n); ++i) {
         const Car& c = ctx.cars[static_cast<size_t>(i)];
         if (!t.driven[static_cast<size_t>(i)] || std::abs(c.chunk - pc) <= kNearChunks) continue;
-        for (int32_t ch = c.chunk - 2; ch <= c.chunk + 2; ++ch) {
-            if (ch < 0 || ch >= t.chunk_count) continue;
-            for (int32_t lane = 0; lane < kGridCells; ++lane) {
-                const int32_t o = t.cell_at(ch, lane);
-                if (o >= 0 && ctx.cars[static_cast<size_t>(o)].in_use)
-                    partner[static_cast<size_t>(o)] = 1;
-            }
+        for (int32_t ch = c.chunk - 2; ch <= c.chunk + 2; ++ch)
+            if (ch >= 0 && ch < t.chunk_count) around[static_cast<size_t>(ch)] = 1;
+    }
+    for (int32_t ch = 0; ch < t.chunk_count; ++ch) {
+        if (!around[static_cast<size_t>(ch)]) continue;
+        for (int32_t lane = 0; lane < kGridCells; ++lane) {
+            const int32_t o = t.cell_at(ch, lane);
+            if (o >= 0 && ctx.cars[static_cast<size_t>(o)].in_use)
+                partner[static_cast<size_t>(o)] = 1;
         }
     }
     for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {

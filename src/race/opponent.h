@@ -82,6 +82,7 @@ struct Traffic {
     // Per car: driven this tick; to be driven the next tick though beyond the driven range.
     std::vector<uint8_t> driven, woken;
     std::vector<uint8_t> partner;  // scratch of the partner list
+    std::vector<uint8_t> around;   // scratch: per chunk, near a woken car beyond the range
     PartnerIndex index;            // the partners by where they stand
     // Every partner tested against every driven car, as the index narrows them down to: the
     // tests' reference for the index.
