@@ -2,6 +2,7 @@
 #include "race/driver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -267,10 +268,17 @@ LaneScan scan_lanes(const RaceContext& ctx, int32_t ci) {
     s.alongside.fill(-1);
     const Car& car = ctx.cars[static_cast<size_t>(ci)];
     const int32_t dir = car.forward ? 1 : -1;
+    // The chunks scanned, wrapped once for all lanes: every driven car scans each tick, and
+    // in dense traffic most of the cars are driven.
+    std::array<int32_t, kScanAhead + 1> ahead;
+    std::array<int32_t, kScanBehind + 1> behind;
+    for (size_t k = 0; k < ahead.size(); ++k)
+        ahead[k] = wrap_chunk(car.chunk + static_cast<int32_t>(k) * dir, ctx.traffic.chunk_count);
+    for (size_t k = 0; k < behind.size(); ++k)
+        behind[k] = wrap_chunk(car.chunk - static_cast<int32_t>(k) * dir, ctx.traffic.chunk_count);
     for (int32_t lane = 0; lane <= 10; ++lane) {
         for (int k = 0; k <= kScanAhead && s.ahead[static_cast<size_t>(lane)] < 0; ++k) {
-            const int32_t o =
-                ctx.traffic.cell_at(wrap_chunk(car.chunk + k * dir, ctx.traffic.chunk_count), lane);
+            const int32_t o = ctx.traffic.cell_at(ahead[static_cast<size_t>(k)], lane);
             // In its own chunk only a car in front of it is ahead: one behind it there, taken
             // for the car ahead, made it wait for a car that waits for it.
             if (o >= 0 && o != ci &&
@@ -278,8 +286,7 @@ LaneScan scan_lanes(const RaceContext& ctx, int32_t ci) {
                 s.ahead[static_cast<size_t>(lane)] = o;
         }
         for (int k = 0; k <= kScanBehind && s.alongside[static_cast<size_t>(lane)] < 0; ++k) {
-            const int32_t o =
-                ctx.traffic.cell_at(wrap_chunk(car.chunk - k * dir, ctx.traffic.chunk_count), lane);
+            const int32_t o = ctx.traffic.cell_at(behind[static_cast<size_t>(k)], lane);
             if (o >= 0 && o != ci) s.alongside[static_cast<size_t>(lane)] = o;
         }
     }

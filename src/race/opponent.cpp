@@ -163,9 +163,16 @@ void scale_velocity(Car& car, float cut, float uncut) {
     car.speed *= kScrape;
 }
 
+// The partners that may touch car i where its step takes it, in number order.
+const std::vector<int32_t>& partners_near(RaceContext& ctx, int32_t i) {
+    Traffic& t = ctx.traffic;
+    if (t.all_pairs) return t.partners;
+    const Car& c = car_at(ctx, i);
+    return t.index.near(ctx.cars, c.x + c.velocity_x, c.z + c.velocity_z, c.radius, t.partners);
+}
+
 void turn_and_limit(RaceContext& ctx, int32_t i) {
     Car& car = car_at(ctx, i);
-    const Traffic& t = ctx.traffic;
     car.heading = angle_sum(car.heading, car.turn);
     update_corners(car);
     if (car.turn != 0 && (i == 0 || std::abs(car.chunk - ctx.cars[0].chunk) <= 1)) {
@@ -174,7 +181,7 @@ void turn_and_limit(RaceContext& ctx, int32_t i) {
             const int32_t quarter = car.turn / 4;
             for (int k = 0; k < 4; ++k) {
                 bool near = false;
-                for (int32_t j : t.partners) {
+                for (int32_t j : partners_near(ctx, i)) {
                     const Car& o = ctx.cars[static_cast<size_t>(j)];
                     if (j != i && std::abs(o.chunk - car.chunk) <= 1 && circles_near(car, o)) {
                         near = true;
@@ -263,17 +270,22 @@ void build_lists(RaceContext& ctx) {
         if (i < 6 || d <= kNearChunks || t.woken[k]) t.driven[k] = 1;
         if (i < 6 || d <= kPartnerChunks) partner[k] = 1;
     }
-    // A woken car meets the cars standing around it, beyond the partner range too.
+    // A woken car meets the cars standing around it, beyond the partner range too. The woken
+    // cars of a queue stand close together: each chunk around one is read once.
+    std::vector<uint8_t>& around = t.around;
+    around.assign(static_cast<size_t>(std::max(t.chunk_count, 0)), 0);
     for (int32_t i = 6; i < static_cast<int32_t>(n); ++i) {
         const Car& c = ctx.cars[static_cast<size_t>(i)];
         if (!t.driven[static_cast<size_t>(i)] || std::abs(c.chunk - pc) <= kNearChunks) continue;
-        for (int32_t ch = c.chunk - 2; ch <= c.chunk + 2; ++ch) {
-            if (ch < 0 || ch >= t.chunk_count) continue;
-            for (int32_t lane = 0; lane < kGridCells; ++lane) {
-                const int32_t o = t.cell_at(ch, lane);
-                if (o >= 0 && ctx.cars[static_cast<size_t>(o)].in_use)
-                    partner[static_cast<size_t>(o)] = 1;
-            }
+        for (int32_t ch = c.chunk - 2; ch <= c.chunk + 2; ++ch)
+            if (ch >= 0 && ch < t.chunk_count) around[static_cast<size_t>(ch)] = 1;
+    }
+    for (int32_t ch = 0; ch < t.chunk_count; ++ch) {
+        if (!around[static_cast<size_t>(ch)]) continue;
+        for (int32_t lane = 0; lane < kGridCells; ++lane) {
+            const int32_t o = t.cell_at(ch, lane);
+            if (o >= 0 && ctx.cars[static_cast<size_t>(o)].in_use)
+                partner[static_cast<size_t>(o)] = 1;
         }
     }
     for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
@@ -473,11 +485,15 @@ void update_cars(RaceContext& ctx, const DriveInput& live) {
     }
     for (int32_t i : t.near)
         if (i != 0) motion(ctx, i);
+    // The cars stand still from here until each moves by its step below.
+    if (!t.all_pairs) t.index.build(ctx.cars, t.partners);
     for (int32_t i : t.near) turn_and_limit(ctx, i);
     for (int32_t i : t.near) {
         Car& a = car_at(ctx, i);
         if (a.object < 0 || !ctx.pools.objects[a.object].in_use) continue;
-        for (int32_t j : t.partners) {
+        const std::vector<int32_t>* others = &partners_near(ctx, i);
+        for (size_t k = 0; k < others->size();) {
+            const int32_t j = (*others)[k++];
             if (j == i) continue;
             Car& b = car_at(ctx, j);
             if (b.chunk < a.chunk - 1) continue;
@@ -493,11 +509,16 @@ void update_cars(RaceContext& ctx, const DriveInput& live) {
                 // A standing car beyond the driven range that is run into drives the next
                 // tick: otherwise it would hold the car that pushes it, and the queue behind.
                 wake_car(t, j);
+                // The knock changed the car's step: the partners near its new end, after j.
+                others = &partners_near(ctx, i);
+                k = static_cast<size_t>(std::upper_bound(others->begin(), others->end(), j) -
+                                        others->begin());
             }
         }
         a.x += a.velocity_x;
         a.z += a.velocity_z;
         update_corners(a);
+        if (!t.all_pairs) t.index.move(ctx.cars, i);
     }
     take_back_player(ctx);
     for (int32_t k = 0; k < t.player_catches; ++k)

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "race/partner_index.h"
 #include "race/player.h"
 
 namespace z8 {
@@ -81,6 +82,11 @@ struct Traffic {
     // Per car: driven this tick; to be driven the next tick though beyond the driven range.
     std::vector<uint8_t> driven, woken;
     std::vector<uint8_t> partner;  // scratch of the partner list
+    std::vector<uint8_t> around;   // scratch: per chunk, near a woken car beyond the range
+    PartnerIndex index;            // the partners by where they stand
+    // Every partner tested against every driven car, as the index narrows them down to: the
+    // tests' reference for the index.
+    bool all_pairs = false;
 
     int32_t cell_at(int32_t chunk, int32_t lane) const {
         return grid[static_cast<size_t>(chunk) * kGridCells + static_cast<size_t>(lane)];

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
 
 #include "race/opponent.h"
 #include "race/pion.h"
 #include "race/race.h"
+#include "race/replay.h"
 #include "road_fixture.h"
 
 namespace z8 {
@@ -250,6 +254,99 @@ TEST_F(CarMotion, AStandingCarBeyondTheDrivenRangeDrivesWhenQueuedBehindOrRunInt
         EXPECT_GT(std::fabs(across.x - x0) + std::fabs(across.z - z0), 1.0f);
         EXPECT_EQ(pusher.chunk, 60);
     }
+}
+
+// The partners looked up by where they stand meet the cars that testing every partner meets,
+// in the same order: a scramble of cars at all speeds and headings around the player, crossing
+// each other's paths and knocked short of their steps, with a car whose position is no number
+// (it touches whatever tests it) or one wider than the look-up reaches.
+TEST(CarCrowd, PartnersByPlaceCollideAsEveryPartnerDoes) {
+    struct Case {
+        const char* name;
+        uint32_t seed;
+        float odd_x, odd_radius;  // of car 40
+    };
+    const Case cases[] = {
+        {"scramble", 1, 0, 10},
+        {"another scramble", 2, 0, 10},
+        {"a car at no number", 3, std::numeric_limits<float>::quiet_NaN(), 10},
+        {"a car as wide as the road", 4, 0, 400},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint64_t> hashes[2];
+        for (const bool all_pairs : {true, false}) {
+            auto ctx = test::road_context(120, 2, 3);
+            ctx->random.seed(c.seed);  // not the wall clock's second: the police draw from it
+            std::mt19937 draw(c.seed);
+            auto pick = [&draw](int n) {
+                return static_cast<int32_t>(draw() % static_cast<uint32_t>(n));
+            };
+            for (int32_t slot = 0; slot <= 40; ++slot) {
+                const int32_t cls = slot == 0  ? kClassPlayer
+                                    : slot < 6 ? kClassRacer
+                                    : slot < 8 ? kClassPolice
+                                               : kClassCivil;
+                const int32_t lane = slot == 0 ? 6 : pick(11);
+                test::put_car(*ctx, slot, cls, 3, slot == 0 ? 50 : 47 + pick(7), lane,
+                              static_cast<float>(pick(40)), pick(2) == 0);
+                Car& car = ctx->cars[static_cast<size_t>(slot)];
+                car.object = ctx->pools.objects.take();
+                ctx->pools.objects[car.object].in_use = true;
+                if (slot == 0) continue;
+                car.heading = pick(1024);
+                car.x += static_cast<float>(pick(41) - 20);
+                car.bump_x = static_cast<float>(pick(9) - 4);
+                car.bump_z = static_cast<float>(pick(9) - 4);
+                if (slot == 40) car.x += c.odd_x, car.radius = c.odd_radius;
+                update_corners(car);
+            }
+            PlayerState& p = ctx->player;
+            p.x = ctx->cars[0].x, p.z = ctx->cars[0].z;
+            p.chunk = p.last_chunk = 50;
+            ctx->traffic.all_pairs = all_pairs;
+            for (int t = 0; t < 30; ++t) {
+                update_cars(*ctx);
+                hashes[all_pairs].push_back(race_hash(*ctx));
+            }
+        }
+        EXPECT_EQ(hashes[0], hashes[1]) << c.name;
+    }
+}
+
+// A fast car knocked short of its step by the car ahead ends it beside a third car that lay
+// beyond the reach of the whole step: the look-up is made again from the shortened step, and
+// the third car is knocked as when every partner is tested.
+TEST(CarCrowd, AStepCutShortMeetsTheCarsNearItsNewEnd) {
+    std::vector<uint64_t> hashes;
+    for (const bool all_pairs : {true, false}) {
+        auto ctx = test::road_context(120, 2, 3);
+        ctx->random.seed(1);
+        auto put = [&ctx](int32_t slot, int32_t cls, int32_t chunk, int32_t lane, float speed) {
+            test::put_car(*ctx, slot, cls, 3, chunk, lane, speed);
+            Car& car = ctx->cars[static_cast<size_t>(slot)];
+            car.object = ctx->pools.objects.take();
+            ctx->pools.objects[car.object].in_use = true;
+            return &car;
+        };
+        put(0, kClassPlayer, 50, 6, 0);
+        ctx->player.x = ctx->cars[0].x, ctx->player.z = ctx->cars[0].z;
+        ctx->player.chunk = ctx->player.last_chunk = 50;
+        // Slots below 14 wait for the race clock: they keep their speeds.
+        Car* fast = put(8, kClassCivil, 48, 2, 60);
+        Car* ahead = put(9, kClassCivil, 48, 2, 0);
+        Car* beside = put(10, kClassCivil, 48, 2, 0);
+        ahead->z = fast->z + 45;
+        beside->x = fast->x + 9, beside->z = fast->z + 18;
+        update_corners(*ahead), update_corners(*beside);
+        ctx->traffic.all_pairs = all_pairs;
+        update_cars(*ctx);
+        if (all_pairs) {
+            EXPECT_LT(fast->z - ahead->z, -20.0f) << "stopped short of the car ahead";
+            EXPECT_LT(fast->speed, 60 * 0.7f * 0.99f) << "and knocked the one beside too";
+        }
+        hashes.push_back(race_hash(*ctx));
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
 }
 
 // Pylons are matched to cars by chunk and lane: the first standing one in the car's cell flies
