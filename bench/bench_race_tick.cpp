@@ -78,17 +78,17 @@ class BenchRace {
         set_save_dir(dir_ / "save");
         RaceInfo info = race_info_defaults();
         save_race_info(info);
-        ctx = std::make_unique<RaceContext>(dir_ / "demo", open_rcs_archive(dir_ / "demo", "RCS"));
-        if (auto refused = setup_race(*ctx, info, false, "fast")) {
-            state.SkipWithError(refused->c_str());
-            ctx.reset();
+        std::string refused;
+        ctx = set_up_headless_race(dir_ / "demo", info, static_cast<uint32_t>(clock.wall_seconds()),
+                                   "fast", &refused);
+        if (!ctx) {
+            state.SkipWithError(refused.empty() ? "the race did not start" : refused.c_str());
             return;
         }
         const int32_t traffic = ctx->road.chunk_count - kTrafficMargin;
         mid_ = 30 + traffic / 2;
         reach_ = std::min(40, traffic / 4);
-        while (ctx->status.state != RaceState::Racing)
-            race_tick(*ctx, {}, false), clock.advance(33);
+        while (ctx->status.state != RaceState::Racing) headless_tick(*ctx, clock);
         put_back();
     }
     // The player back among the traffic in the middle of the road.
@@ -106,8 +106,7 @@ class BenchRace {
     // stretch on (40 chunks at most), it is put back (so the race neither finishes nor leaves
     // the traffic behind).
     void tick() {
-        race_tick(*ctx, {}, false);
-        clock.advance(33);
+        headless_tick(*ctx, clock);
         if (std::abs(ctx->player.chunk - mid_) > reach_) put_back();
         ctx->status.remaining = 600;
     }

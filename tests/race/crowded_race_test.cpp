@@ -39,8 +39,7 @@ class CrowdedRace : public test::DemoRace {
         EXPECT_EQ(ctx->civil_count, kCivilians);
         ctx->traffic.all_pairs = all_pairs;
         for (int k = 0; k < kTicks; ++k) {
-            race_tick(*ctx, {}, false);
-            clock_.advance(33);
+            tick(*ctx);
             r.hashes.push_back(race_hash(*ctx));
             r.most_driven = std::max(r.most_driven, ctx->traffic.near.size());
         }

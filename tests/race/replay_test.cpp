@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "demo/race_data.h"
 #include "demo_race.h"
 #include "platform/clock.h"
 #include "race/mod.h"
@@ -241,7 +242,8 @@ TEST_F(RaceReplay, RoadsTooShortOrCrowdedAreRefusedBeforeTheRace) {
     save_race_info(info);
     std::string refused;
     auto ctx = set_up_headless_race(test::demo_disc(), info, 1, "fast", &refused);
-    std::filesystem::remove(test::demo_disc() / "J8.INI");
+    // The demo's own tuning back: the later races of this program run on it.
+    test::write_file(test::demo_disc() / "J8.INI", demo::j8_ini_text());
     ASSERT_FALSE(ctx);
     EXPECT_NE(refused.find("police cars do not fit on a road of"), std::string::npos) << refused;
 }
