@@ -52,17 +52,21 @@ struct GlTable {
     void(GLAPIENTRY* glFogi)(GLenum, GLint);
     void(GLAPIENTRY* glFogf)(GLenum, GLfloat);
     void(GLAPIENTRY* glFogfv)(GLenum, const GLfloat*);
+    void(GLAPIENTRY* glGenBuffers)(GLsizei, GLuint*);
+    void(GLAPIENTRY* glDeleteBuffers)(GLsizei, const GLuint*);
+    void(GLAPIENTRY* glBindBuffer)(GLenum, GLuint);
+    void(GLAPIENTRY* glBufferData)(GLenum, GLsizeiptr, const GLvoid*, GLenum);
     void(GLAPIENTRY* glReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*);
     GLenum(GLAPIENTRY* glGetError)();
     const GLubyte*(GLAPIENTRY* glGetString)(GLenum);
 };
 
-inline constexpr int kGlFunctionCount = 43;
+inline constexpr int kGlFunctionCount = 47;
 
 // Looks up a GL function by name; SDL_GL_GetProcAddress in the program.
 using GlLookup = void* (*)(const char* name);
 
-// Fetches the 43 functions in table order and stores the table, unless one is stored already.
+// Fetches the 47 functions in table order and stores the table, unless one is stored already.
 // Returns "OpenGL: {name} missing" at the first function not found (the table stays absent).
 std::optional<std::string> load_gl(GlLookup lookup);
 // The same through SDL_GL_GetProcAddress of the current context.

@@ -75,6 +75,7 @@ void Mesh::add_triangle(int32_t a, int32_t b, int32_t c) {
     indices_.push_back(static_cast<uint16_t>(a));
     indices_.push_back(static_cast<uint16_t>(b));
     indices_.push_back(static_cast<uint16_t>(c));
+    gpu_.current = false;
     groups_[static_cast<size_t>(group_count_ - 1)].count += 3;
 }
 
@@ -86,6 +87,7 @@ void Mesh::set_vertex(int32_t i, float x, float y, float z, float u, float v) {
     p[3] = u;
     p[4] = v;
     bounds_known_ = false;
+    gpu_.current = false;
 }
 
 const std::array<float, 4>& Mesh::bounds() const {
@@ -115,6 +117,42 @@ Mat4 projection_matrix(float aspect) {
 }
 
 namespace {
+
+// Every buffer name made for a mesh, deleted together; meshes whose epoch is older hold names
+// that are gone.
+std::vector<GLuint> g_mesh_buffers;
+uint32_t g_mesh_epoch = 1;
+
+// Binds the mesh's buffers, made and filled first when missing or out of date: Mesa copies
+// client-side arrays at every draw, a buffer once.
+void bind_mesh_buffers(const GlTable& g, const Mesh& mesh) {
+    MeshBuffers& b = mesh.buffers();
+    if (b.epoch != g_mesh_epoch) {
+        GLuint names[2] = {0, 0};
+        g.glGenBuffers(2, names);
+        g_mesh_buffers.insert(g_mesh_buffers.end(), names, names + 2);
+        b.vertices = names[0];
+        b.indices = names[1];
+        b.epoch = g_mesh_epoch;
+        b.current = false;
+    }
+    g.glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
+    g.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+    if (!b.current) {
+        g.glBufferData(GL_ARRAY_BUFFER,
+                       static_cast<GLsizeiptr>(mesh.vertices().size() * sizeof(float)),
+                       mesh.vertices().data(), GL_STATIC_DRAW);
+        g.glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                       static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(uint16_t)),
+                       mesh.indices().data(), GL_STATIC_DRAW);
+        b.current = true;
+    }
+}
+
+// GL takes an offset into the bound buffer in place of a pointer.
+const GLvoid* buffer_offset(size_t bytes) {
+    return reinterpret_cast<const GLvoid*>(bytes);
+}
 
 float aspect_of(const Viewport& vp) {
     return vp.h != 0 ? static_cast<float>(vp.w) / static_cast<float>(vp.h) : 1.0f;
@@ -180,9 +218,10 @@ void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model) {
     g.glLoadMatrixf(view.data());
 
     constexpr GLsizei kStride = kMeshFloatsPerVertex * sizeof(float);
-    const float* base = mesh.vertices().data();
-    g.glVertexPointer(3, GL_FLOAT, kStride, base);
-    g.glTexCoordPointer(2, GL_FLOAT, kStride, base + 3);
+    bind_mesh_buffers(g, mesh);
+    // Offsets into the bound buffers.
+    g.glVertexPointer(3, GL_FLOAT, kStride, buffer_offset(0));
+    g.glTexCoordPointer(2, GL_FLOAT, kStride, buffer_offset(3 * sizeof(float)));
     for (int32_t i = 0; i < mesh.group_count(); ++i) {
         const MeshGroup& grp = mesh.group(i);
         if (grp.count == 0) continue;
@@ -202,7 +241,7 @@ void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model) {
             g.glBindTexture(GL_TEXTURE_2D, t.gl_name);
         }
         g.glDrawElements(GL_TRIANGLES, grp.count, GL_UNSIGNED_SHORT,
-                         mesh.indices().data() + grp.first);
+                         buffer_offset(static_cast<size_t>(grp.first) * sizeof(uint16_t)));
     }
 }
 
@@ -245,8 +284,19 @@ void end_scene(const Renderer& r) {
     end_scene();
 }
 
+void release_mesh_buffers() {
+    if (!g_mesh_buffers.empty()) {
+        gl().glDeleteBuffers(static_cast<GLsizei>(g_mesh_buffers.size()), g_mesh_buffers.data());
+        g_mesh_buffers.clear();
+    }
+    ++g_mesh_epoch;
+}
+
 void end_scene() {
     const GlTable& g = gl();
+    // The rest of the frame draws from client memory.
+    g.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    g.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     g.glDisableClientState(GL_VERTEX_ARRAY);
     g.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     g.glDisable(GL_ALPHA_TEST);

@@ -33,6 +33,35 @@ struct MeshGroup {
 
 // An indexed triangle list with interleaved positions and texture coordinates, drawn in up to
 // four groups of one texture each.
+// The GL buffers holding a mesh's vertices and indices once drawn. A copy starts without them
+// (it uploads its own at its first drawing); a move takes them along.
+struct MeshBuffers {
+    uint32_t vertices = 0, indices = 0;
+    uint32_t epoch = 0;    // release_mesh_buffers' count when made; another means gone
+    bool current = false;  // holds the mesh's present contents
+    MeshBuffers() = default;
+    MeshBuffers(const MeshBuffers&) {}
+    MeshBuffers& operator=(const MeshBuffers&) {
+        *this = MeshBuffers();
+        return *this;
+    }
+    MeshBuffers(MeshBuffers&& o) noexcept : vertices(o.vertices), indices(o.indices),
+                                            epoch(o.epoch), current(o.current) {
+        o = MeshBuffers();
+    }
+    MeshBuffers& operator=(MeshBuffers&& o) noexcept {
+        if (this != &o) {
+            vertices = o.vertices;
+            indices = o.indices;
+            epoch = o.epoch;
+            current = o.current;
+            o.vertices = o.indices = o.epoch = 0;
+            o.current = false;
+        }
+        return *this;
+    }
+};
+
 class Mesh {
   public:
     Mesh() = default;
@@ -54,6 +83,8 @@ class Mesh {
     const std::vector<uint16_t>& indices() const { return indices_; }
     int32_t group_count() const { return group_count_; }
     const MeshGroup& group(int32_t i) const { return groups_[static_cast<size_t>(i)]; }
+    // Where draw_mesh keeps the mesh's GL copy; a change to the mesh marks it out of date.
+    MeshBuffers& buffers() const { return gpu_; }
 
   private:
     std::vector<float> vertices_;
@@ -64,6 +95,7 @@ class Mesh {
     int32_t group_count_ = 0;
     mutable std::array<float, 4> bounds_{};
     mutable bool bounds_known_ = false;
+    mutable MeshBuffers gpu_;
 };
 
 struct Viewport {
@@ -92,6 +124,9 @@ void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model);
 // The background picture over the viewport, only where the scene left the cleared depth: the
 // same picture as drawn first and painted over, without the painting over.
 void draw_background(const Renderer& r);
+// Deletes every mesh's GL buffers (with the textures, at the race's end); a mesh drawn later
+// makes new ones.
+void release_mesh_buffers();
 // draw_background, then end_scene().
 void end_scene(const Renderer& r);
 void end_scene();

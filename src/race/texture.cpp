@@ -6,6 +6,7 @@
 
 #include "platform/fatal.h"
 #include "platform/gl.h"
+#include "race/render.h"
 
 namespace z8 {
 
@@ -115,6 +116,8 @@ void TextureSet::release_all() {
     textures_.clear();
     files_.clear();
     pixels_ = 0;
+    // The meshes' buffers end with the race, as its textures do.
+    release_mesh_buffers();
 }
 
 }  // namespace z8

@@ -163,6 +163,43 @@ TEST_F(RenderPicture, UntexturedGroupIsWhiteAndTheNextIsTexturedAgain) {
     expect_picture(p, "scene_white");
 }
 
+// GL keeps its own copy of a mesh: a changed mesh draws its new place, a copy of a drawn mesh
+// its own, and after the race's end (textures and buffers released) a mesh drawn again makes
+// new buffers instead of naming deleted ones.
+TEST_F(RenderPicture, MeshBuffersFollowChangesCopiesAndTheRelease) {
+    const auto place = [](Mesh& mesh, float x0, float x1) {
+        mesh.set_vertex(0, x0, 0.5f, 4, 0, 0);
+        mesh.set_vertex(1, x1, 0.5f, 4, 1, 0);
+        mesh.set_vertex(2, x1, -0.5f, 4, 1, 1);
+        mesh.set_vertex(3, x0, -0.5f, 4, 0, 1);
+    };
+    Mesh m(4, 2);
+    m.begin_group(texture("red.pcx"));
+    m.add_triangle(0, 1, 2);
+    m.add_triangle(0, 2, 3);
+    place(m, -1.2f, -0.1f);
+    Rgb p = draw({{&m, nullptr}});
+    EXPECT_EQ(at(p, 40, 60), kRed);
+    EXPECT_EQ(at(p, 120, 60), kBlackPixel);
+
+    Mesh copy = m;
+    place(copy, 0.1f, 1.2f);
+    p = draw({{&m, nullptr}, {&copy, nullptr}});
+    EXPECT_EQ(at(p, 40, 60), kRed);
+    EXPECT_EQ(at(p, 120, 60), kRed);
+
+    place(m, 0.1f, 1.2f);
+    p = draw({{&m, nullptr}});
+    EXPECT_EQ(at(p, 40, 60), kBlackPixel);
+    EXPECT_EQ(at(p, 120, 60), kRed);
+
+    r_.textures.release_all();
+    ASSERT_EQ(texture("red.pcx"), 0);
+    p = draw({{&m, nullptr}});
+    EXPECT_EQ(at(p, 40, 60), kBlackPixel);
+    EXPECT_EQ(at(p, 120, 60), kRed);
+}
+
 TEST_F(RenderPicture, BackFacesAreCulled) {
     Mesh m(8, 4);
     m.begin_group(texture("halves.pcx"));
