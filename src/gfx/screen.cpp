@@ -66,33 +66,74 @@ uint8_t nearest_colour(uint32_t colour) {
     return nearest_colour(screen().lock()->palette, colour);
 }
 
-void clear_page(int page, uint8_t colour) {
-    auto s = screen().lock();
-    screen_page(*s, page).fill(colour);
+void clear_page(Page& page, uint8_t colour) {
+    page.fill(colour);
 }
 
-void copy_rect(int source_page, int destination_page, int x0, int x1, int y0, int y1) {
-    auto s = screen().lock();
-    const Page& src = screen_page(*s, source_page);
-    Page& dst = screen_page(*s, destination_page);
+void copy_rect(const Page& source, Page& destination, int x0, int x1, int y0, int y1) {
     if (x0 < 0 || x1 > kScreenW || y0 < 0 || y1 > kScreenH)
         fatal("copy_rect: rectangle outside the screen");
     if (x1 <= x0 || y1 <= y0) return;
     for (int y = y0; y < y1; ++y) {
         size_t at = static_cast<size_t>(y) * kScreenW + x0;
-        std::memmove(dst.data() + at, src.data() + at, static_cast<size_t>(x1 - x0));
+        // memmove: source and destination may be the same page.
+        std::memmove(destination.data() + at, source.data() + at, static_cast<size_t>(x1 - x0));
     }
 }
 
-void fill_rect_nearest(int page, uint32_t colour, int x, int y, int w, int h) {
-    auto s = screen().lock();
-    Page& p = screen_page(*s, page);
-    uint8_t index = nearest_colour(s->palette, colour);
+void fill_rect(Page& page, uint8_t colour, int x, int y, int w, int h) {
     int64_t left = std::max(x, 0), right = std::min<int64_t>(int64_t{x} + w, kScreenW);
     int64_t top = std::max(y, 0), bottom = std::min<int64_t>(int64_t{y} + h, kScreenH);
     for (int64_t r = top; r < bottom; ++r)
         if (right > left)
-            std::memset(p.data() + r * kScreenW + left, index, static_cast<size_t>(right - left));
+            std::memset(page.data() + r * kScreenW + left, colour,
+                        static_cast<size_t>(right - left));
+}
+
+void blit(Page& page, std::span<const uint8_t> pixels, int w, int h, int x, int y,
+          std::optional<uint8_t> key) {
+    blit_into(page, pixels, w, h, x, y, key);
+}
+
+void show_picture(Page& page, Palette& palette, int flags, const PictureView& picture, int x,
+                  int y) {
+    if (flags & 1)
+        blit_into(page, picture.pixels, picture.width, picture.height, x, y, std::nullopt);
+    if ((flags & 6) == 6 && picture.palette.size() >= palette.rgb.size())
+        std::copy_n(picture.palette.begin(), palette.rgb.size(), palette.rgb.begin());
+}
+
+void draw_sprite(Page& page, const SpriteArchive& sprites, int n, int x, int y, int flags) {
+    if (n < 1) return;
+    const Sprite* sprite = sprites.at(static_cast<size_t>(n - 1));
+    if (!sprite || sprite->pixels.empty() || sprite->width == 0 || sprite->height == 0) return;
+    int64_t left = x, top = y;
+    if (!(flags & kSpriteTopLeft)) {
+        left -= sprite->x;
+        top -= sprite->y;
+    }
+    // Sprites are at most 65535 wide and high, so positions far off screen draw nothing.
+    if (left >= kScreenW || top >= kScreenH || left + sprite->width <= 0 ||
+        top + sprite->height <= 0)
+        return;
+    blit_into(page, sprite->pixels, static_cast<int>(sprite->width),
+              static_cast<int>(sprite->height), static_cast<int>(left), static_cast<int>(top),
+              kTransparentColour);
+}
+
+void clear_page(int page, uint8_t colour) {
+    auto s = screen().lock();
+    clear_page(screen_page(*s, page), colour);
+}
+
+void copy_rect(int source_page, int destination_page, int x0, int x1, int y0, int y1) {
+    auto s = screen().lock();
+    copy_rect(screen_page(*s, source_page), screen_page(*s, destination_page), x0, x1, y0, y1);
+}
+
+void fill_rect_nearest(int page, uint32_t colour, int x, int y, int w, int h) {
+    auto s = screen().lock();
+    fill_rect(screen_page(*s, page), nearest_colour(s->palette, colour), x, y, w, h);
 }
 
 void blit(int page, std::span<const uint8_t> pixels, int w, int h, int x, int y,
@@ -103,29 +144,13 @@ void blit(int page, std::span<const uint8_t> pixels, int w, int h, int x, int y,
 
 void show_picture(int flags, int page, const PictureView& picture, int x, int y) {
     auto s = screen().lock();
-    Page& p = screen_page(*s, page);
-    if (flags & 1) blit_into(p, picture.pixels, picture.width, picture.height, x, y, std::nullopt);
-    if ((flags & 6) == 6 && picture.palette.size() >= s->palette.rgb.size())
-        std::copy_n(picture.palette.begin(), s->palette.rgb.size(), s->palette.rgb.begin());
+    show_picture(screen_page(*s, page), s->palette, flags, picture, x, y);
 }
 
 void draw_sprite(int page, int n, int x, int y, int flags) {
     auto s = screen().lock();
     Page& p = screen_page(*s, page);
-    if (!s->sprite_set || n < 1) return;
-    const Sprite* sprite = s->sprite_set->at(static_cast<size_t>(n - 1));
-    if (!sprite || sprite->pixels.empty() || sprite->width == 0 || sprite->height == 0) return;
-    int64_t left = x, top = y;
-    if (!(flags & 2)) {
-        left -= sprite->x;
-        top -= sprite->y;
-    }
-    // Sprites are at most 65535 wide and high, so positions far off screen draw nothing.
-    if (left >= kScreenW || top >= kScreenH || left + sprite->width <= 0 ||
-        top + sprite->height <= 0)
-        return;
-    blit_into(p, sprite->pixels, static_cast<int>(sprite->width), static_cast<int>(sprite->height),
-              static_cast<int>(left), static_cast<int>(top), kTransparentColour);
+    if (s->sprite_set) draw_sprite(p, *s->sprite_set, n, x, y, flags);
 }
 
 void set_sprite_set(std::shared_ptr<const SpriteArchive> sprites) {

@@ -1,5 +1,12 @@
 // The indexed 640x480 screen: three pages of palette indices, one palette, the sprite set, and
 // the drawing operations that the menus, movies, texts and the dashboard use.
+//
+// Drawing takes what it draws on and with: the calls that take a Page& (and the sprite set or
+// palette they need) touch no other state, so a caller locks the screen once, takes its page
+// and draws a whole picture with the sprites it owns. Every call clips to the 640x480 page,
+// which is all the clipping any picture needs, so a bare Page& is the whole target.
+// The older calls that take a page number lock the screen for each call and use its current
+// sprite set; they are thin wrappers kept for the callers not yet moved, and go with the last.
 #pragma once
 
 #include <array>
@@ -52,18 +59,32 @@ struct PictureView {
 uint8_t nearest_colour(const Palette& palette, uint32_t colour);
 uint8_t nearest_colour(uint32_t colour);
 
-void clear_page(int page, uint8_t colour);
+void clear_page(Page& page, uint8_t colour);
 // Columns x0..x1-1 of rows y0..y1-1, same place; not clipped (0 <= x0 <= x1 <= 640, y1 <= 480).
+void copy_rect(const Page& source, Page& destination, int x0, int x1, int y0, int y1);
+// The clipped part of the w x h rectangle at (x, y).
+void fill_rect(Page& page, uint8_t colour, int x, int y, int w, int h);
+// Clipped copy of a w x h picture to (x, y); with a key, source bytes equal to it are skipped.
+void blit(Page& page, std::span<const uint8_t> pixels, int w, int h, int x, int y,
+          std::optional<uint8_t> key = std::nullopt);
+// flags bit 1: blit unkeyed at (x, y); bits 2 and 4 together: the picture's palette (when it
+// has one) replaces `palette`.
+void show_picture(Page& page, Palette& palette, int flags, const PictureView& picture, int x,
+                  int y);
+// Sprite n (from 1) of `sprites`, colour 255 transparent; a number with no sprite draws nothing.
+// Without kSpriteTopLeft in the flags the sprite's reference point is placed at (x, y); with it,
+// (x, y) is the top-left corner.
+inline constexpr int kSpriteTopLeft = 2;
+void draw_sprite(Page& page, const SpriteArchive& sprites, int n, int x, int y, int flags);
+
+// The same on page 0, 1 or 2 of the screen, with its palette and current sprite set (none set:
+// draw_sprite draws nothing).
+void clear_page(int page, uint8_t colour);
 void copy_rect(int source_page, int destination_page, int x0, int x1, int y0, int y1);
 void fill_rect_nearest(int page, uint32_t colour, int x, int y, int w, int h);
-// Clipped copy of a w x h picture to (x, y); with a key, source bytes equal to it are skipped.
 void blit(int page, std::span<const uint8_t> pixels, int w, int h, int x, int y,
           std::optional<uint8_t> key = std::nullopt);
-// flags bit 1: blit unkeyed at (x, y); bits 2 and 4 together: take the picture's palette.
 void show_picture(int flags, int page, const PictureView& picture, int x, int y);
-// Sprite n (from 1) of the sprite set, colour 255 transparent. Without kSpriteTopLeft in the
-// flags the sprite's reference point is placed at (x, y); with it, (x, y) is the top-left corner.
-inline constexpr int kSpriteTopLeft = 2;
 void draw_sprite(int page, int n, int x, int y, int flags);
 void set_sprite_set(std::shared_ptr<const SpriteArchive> sprites);
 std::shared_ptr<const SpriteArchive> sprite_set();

@@ -194,11 +194,22 @@ FontSlot* loaded_slot(Fonts& f, int slot) {
     return slot >= 0 && slot < kFontSlots ? f.slots[slot].get() : nullptr;
 }
 
-TextImage render(FontSlot& slot, std::string_view text) {
+TextStyle style_of(Fonts& f) {
+    TextStyle style;
+    if (FontSlot* s = current_slot(f)) {
+        style.font = f.current;
+        style.background = s->background;
+        style.foreground = s->foreground;
+        style.mode = s->mode;
+    }
+    return style;
+}
+
+TextImage render(FontSlot& slot, const TextStyle& style, std::string_view text) {
     TextImage image;
-    image.foreground = slot.foreground;
-    image.background = slot.background;
-    image.mode = slot.mode;
+    image.foreground = style.foreground;
+    image.background = style.background;
+    image.mode = style.mode;
     std::vector<Placed> placed;
     placed.reserve(text.size());
     const int w = rounded(lay_out(slot, text, &placed));
@@ -325,25 +336,42 @@ void set_font_mode(int slot, int mode) {
     if (FontSlot* s = loaded_slot(*f, slot)) s->mode = mode;
 }
 
-std::optional<int> text_width(std::string_view text) {
+std::optional<int> text_width(const TextStyle& style, std::string_view text) {
     auto f = fonts().lock();
-    FontSlot* s = current_slot(*f);
+    FontSlot* s = loaded_slot(*f, style.font);
     if (!s) return std::nullopt;
     return rounded(lay_out(*s, text, nullptr));
 }
 
-std::optional<int> font_height() {
+std::optional<int> font_height(const TextStyle& style) {
     auto f = fonts().lock();
-    FontSlot* s = current_slot(*f);
+    FontSlot* s = loaded_slot(*f, style.font);
     if (!s) return std::nullopt;
     return s->line_height;
 }
 
-std::optional<TextImage> render_text(std::string_view text) {
+std::optional<TextImage> render_text(const TextStyle& style, std::string_view text) {
     auto f = fonts().lock();
-    FontSlot* s = current_slot(*f);
+    FontSlot* s = loaded_slot(*f, style.font);
     if (!s) return std::nullopt;
-    return render(*s, text);
+    return render(*s, style, text);
+}
+
+TextStyle current_text_style() {
+    auto f = fonts().lock();
+    return style_of(*f);
+}
+
+std::optional<int> text_width(std::string_view text) {
+    return text_width(current_text_style(), text);
+}
+
+std::optional<int> font_height() {
+    return font_height(current_text_style());
+}
+
+std::optional<TextImage> render_text(std::string_view text) {
+    return render_text(current_text_style(), text);
 }
 
 std::optional<std::filesystem::path> font_file(int slot) {
@@ -372,14 +400,29 @@ void put_text_image(std::span<uint8_t> page, int x, int y, const TextImage& imag
     }
 }
 
+namespace {
+
+void put_in_palette(Page& page, const Palette& palette, const TextImage& image, int x, int y) {
+    put_text_image(page, x, y, image, nearest_colour(palette, image.foreground),
+                   nearest_colour(palette, image.background));
+}
+
+}  // namespace
+
+void draw_text(Page& page, const Palette& palette, const TextStyle& style, int x, int y,
+               std::string_view text) {
+    if (text.empty()) return;
+    auto image = render_text(style, text);
+    if (!image || image->width < 1) return;
+    put_in_palette(page, palette, *image, x, y);
+}
+
 void draw_text(int page, int x, int y, std::string_view text) {
     if (text.empty()) return;
     auto image = render_text(text);
     if (!image || image->width < 1) return;
     auto s = screen().lock();
-    Page& pixels = screen_page(*s, page);
-    put_text_image(pixels, x, y, *image, nearest_colour(s->palette, image->foreground),
-                   nearest_colour(s->palette, image->background));
+    put_in_palette(screen_page(*s, page), s->palette, *image, x, y);
 }
 
 }  // namespace z8

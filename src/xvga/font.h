@@ -1,5 +1,11 @@
 // TrueType fonts in six slots and one-colour text drawn into the indexed screen.
 // Text is a Latin-1 byte string: byte c draws the character U+00cc.
+//
+// Text is drawn in a style: a TextStyle value names the slot and carries the colours and the
+// mode, and draw_text takes it with the page and palette it draws on, so drawing one text
+// changes nothing another text is drawn with. The older calls work on the current slot and the
+// colours and mode stored in each slot (select_font, set_font_colours, set_font_mode); they
+// stay for the callers not yet moved, current_text_style() being the style they stand for.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +14,8 @@
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "gfx/screen.h"
 
 namespace z8 {
 
@@ -29,6 +37,14 @@ struct TextImage {
     int32_t mode = 0;
 };
 
+// How a text is drawn. Colours are 0x00BBGGRR, matched to the nearest palette entry.
+struct TextStyle {
+    int font = -1;  // slot; a number outside 0..5 or an empty slot measures and draws nothing
+    uint32_t background = 0x000000;
+    uint32_t foreground = 0xFFFFFF;
+    int mode = kFontOpaque;
+};
+
 // The folder given with --fonts; it is searched before every system folder.
 void set_font_dir(std::optional<std::filesystem::path> dir);
 
@@ -44,11 +60,20 @@ int current_font();
 void set_font_colours(int slot, uint32_t background, uint32_t foreground);
 void set_font_mode(int slot, int mode);
 
-// Measures and draws with the current font; none when no font is current.
+// Measures and draws in a style; none when its slot is empty.
+std::optional<int> text_width(const TextStyle& style, std::string_view text);
+std::optional<int> font_height(const TextStyle& style);
+std::optional<TextImage> render_text(const TextStyle& style, std::string_view text);
+// Draws with the top-left corner at (x, y), clipped to the page.
+void draw_text(Page& page, const Palette& palette, const TextStyle& style, int x, int y,
+               std::string_view text);
+
+// The current slot with its colours and mode (font -1 when none is current).
+TextStyle current_text_style();
+// The same in current_text_style(), drawing on a screen page with the screen's palette.
 std::optional<int> text_width(std::string_view text);
 std::optional<int> font_height();
 std::optional<TextImage> render_text(std::string_view text);
-// Draws with the top-left corner at (x, y) on a screen page, clipped to the screen.
 void draw_text(int page, int x, int y, std::string_view text);
 
 // The file a slot was loaded from, none for an empty slot.

@@ -112,6 +112,53 @@ TEST(Sprites, DrawWithReferencePointClippingAndTransparency) {
     EXPECT_EQ(count_not(2, 0), 0);
 }
 
+// The calls on a page draw what the calls on a page number draw, and use only what they are
+// given: the screen's sprite set and palette play no part.
+TEST(PageCalls, DrawAsTheNumberedCallsWithTheirOwnSpritesAndPalette) {
+    SpriteArchive sprites;
+    sprites.sprites.push_back(Sprite{{1, 255, 2, 3, 4, 5}, 3, 2, 1, 1});
+    auto other = std::make_shared<SpriteArchive>();
+    other->sprites.push_back(Sprite{{9, 9, 9, 9}, 2, 2, 0, 0});
+    const auto picture = numbered(50, 40);
+    std::vector<uint8_t> picture_palette(768, 0);
+    picture_palette[5] = 123;
+    Palette pal;
+    pal.rgb[3 * 7 + 1] = 255;  // entry 7 is the nearest to green
+
+    set_sprite_set(std::make_shared<SpriteArchive>(sprites));
+    set_palette(pal);
+    clear_page(0, 0);
+    clear_page(2, 0);
+    clear_page(1, 33);
+    blit(1, picture, 50, 40, -10, 450, uint8_t{8});
+    copy_rect(1, 2, 0, 640, 400, 480);
+    fill_rect_nearest(2, 0x00FF00, 600, -5, 100, 20);
+    draw_sprite(2, 1, 10, 20, 0);
+    draw_sprite(2, 1, 639, 0, kSpriteTopLeft);
+    show_picture(7, 2, {picture, 50, 40, picture_palette}, 300, 200);
+    const Page want = screen_page(*screen().lock(), 2);
+    const Palette want_palette = palette();
+
+    set_sprite_set(other);
+    set_palette(Palette{});
+    auto source = std::make_unique<Page>();
+    auto page = std::make_unique<Page>();
+    Palette own = pal;
+    clear_page(*page, 0);
+    clear_page(*source, 33);
+    blit(*source, picture, 50, 40, -10, 450, uint8_t{8});
+    copy_rect(*source, *page, 0, 640, 400, 480);
+    fill_rect(*page, nearest_colour(own, 0x00FF00), 600, -5, 100, 20);
+    draw_sprite(*page, sprites, 1, 10, 20, 0);
+    draw_sprite(*page, sprites, 1, 639, 0, kSpriteTopLeft);
+    show_picture(*page, own, 7, {picture, 50, 40, picture_palette}, 300, 200);
+    EXPECT_TRUE(*page == want);
+    EXPECT_EQ(own.rgb, want_palette.rgb);
+    EXPECT_EQ(palette().rgb, Palette{}.rgb);
+    EXPECT_EQ(count_not(0, 0), 0);
+    set_sprite_set(nullptr);
+}
+
 TEST(NearestColour, SmallestDistanceLowestIndexOnTies) {
     Palette pal;
     auto set = [&](int i, uint8_t r, uint8_t g, uint8_t b) {

@@ -272,6 +272,46 @@ TEST_F(TextDrawTest, NothingIsDrawnWithoutTextOrFont) {
     EXPECT_EQ(changed_pixels(before, page_copy(0)), 0);
 }
 
+// A style draws what the slot set to the same font, colours and mode draws, on the page and
+// with the palette it is given; it measures as its slot does and leaves the slots' state alone.
+TEST_F(TextDrawTest, StyleDrawsAsTheSlotStateDoes) {
+    constexpr const char* kLine = "Kies \xE9\xE9n";
+    const TextStyle styles[] = {
+        {1, 0x000000, 0xFFFFFF, kFontOpaque},
+        {2, 0x0A0FFA, 0x1EFAFF, kFontTransparent},
+        {4, 0xFFFFFF, 0x0A0FFA, kFontOpaque},
+    };
+    for (const TextStyle& style : styles) {
+        SCOPED_TRACE(testing::Message() << "slot " << style.font);
+        select_font(style.font);
+        set_font_colours(style.font, style.background, style.foreground);
+        set_font_mode(style.font, style.mode);
+        clear_page(0, kBackdrop);
+        draw_text(0, 30, 40, kLine);
+        const Page want = page_copy(0);
+        ASSERT_GT(changed_pixels(page_copy(2), want), 0);  // page 2 still holds the backdrop
+        const auto want_width = text_width(kLine);
+        const auto want_height = font_height();
+
+        select_font(0);
+        set_font_colours(style.font, 0x010203, 0x040506);
+        set_font_mode(style.font, 0);
+        auto page = std::make_unique<Page>();
+        page->fill(kBackdrop);
+        draw_text(*page, palette(), style, 30, 40, kLine);
+        EXPECT_TRUE(*page == want);
+        EXPECT_EQ(text_width(style, kLine), want_width);
+        EXPECT_EQ(font_height(style), want_height);
+        select_font(style.font);
+        const TextStyle slot = current_text_style();
+        EXPECT_EQ(slot.background, 0x010203u);
+        EXPECT_EQ(slot.foreground, 0x040506u);
+        EXPECT_EQ(slot.mode, 0);
+    }
+    EXPECT_EQ(text_width(TextStyle{5}, kText), std::nullopt);
+    EXPECT_EQ(font_height(TextStyle{-1}), std::nullopt);
+}
+
 TEST_F(TextDrawTest, WidthFollowsThePenWithKerning) {
     // Kerning pulls A and V together, so the pair is narrower than its letters apart.
     EXPECT_LT(*text_width("AV"), *text_width("A") + *text_width("V"));
