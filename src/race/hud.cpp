@@ -63,6 +63,15 @@ int32_t gauge(float product, int32_t last) {
     return static_cast<int32_t>(std::min<int64_t>(i < 0 ? -i : i, last));
 }
 
+// Page 1 and the race's sprites (GAMESPR), which all of the overlay is drawn with.
+struct Overlay {
+    Page& page;
+    const SpriteArchive& sprites;
+    void sprite(int n, int x, int y, int flags) const {
+        draw_sprite(page, sprites, n, x, y, flags);
+    }
+};
+
 void fill_square(Page& page, int x, int y, int size, uint8_t colour) {
     for (int r = 0; r < size; ++r)
         std::memset(page.data() + static_cast<ptrdiff_t>(y + r) * kScreenW + x, colour,
@@ -97,42 +106,42 @@ void draw_radar(const RaceContext& ctx, Page& page) {
     }
 }
 
-void draw_instruments(const RaceContext& ctx) {
+void draw_instruments(const RaceContext& ctx, const Overlay& o) {
     const PlayerControls& pc = ctx.player.controls;
     const int32_t fuel = fuel_gauge_index(ctx.status.fuel);
     const int32_t speed = speed_gauge_index(pc.speed);
     if (!ctx.settings.dashboard) {
-        draw_sprite(kLayer, kSpeedGaugeBare[static_cast<size_t>(speed)], 484, 358, kSpriteTopLeft);
-        draw_sprite(kLayer, kFuelGaugeBare[static_cast<size_t>(fuel)], 432, 403, kSpriteTopLeft);
+        o.sprite(kSpeedGaugeBare[static_cast<size_t>(speed)], 484, 358, kSpriteTopLeft);
+        o.sprite(kFuelGaugeBare[static_cast<size_t>(fuel)], 432, 403, kSpriteTopLeft);
         return;
     }
-    draw_sprite(kLayer, kCockpit, 0, 267, kSpriteTopLeft);
+    o.sprite(kCockpit, 0, 267, kSpriteTopLeft);
     if (const auto wheel = wheel_picture(pc.steering))
-        draw_sprite(kLayer, kSteeringWheel[static_cast<size_t>(*wheel)], 44, 348, kSpriteTopLeft);
-    draw_sprite(kLayer, kFuelGauge[static_cast<size_t>(fuel)], 292, 328, kSpriteTopLeft);
-    draw_sprite(kLayer, kSpeedometer[static_cast<size_t>(speed)], 215, 320, kSpriteTopLeft);
-    draw_sprite(kLayer, kRevCounter[static_cast<size_t>(rev_counter_index(pc.pitch))], 135, 319,
-                kSpriteTopLeft);
+        o.sprite(kSteeringWheel[static_cast<size_t>(*wheel)], 44, 348, kSpriteTopLeft);
+    o.sprite(kFuelGauge[static_cast<size_t>(fuel)], 292, 328, kSpriteTopLeft);
+    o.sprite(kSpeedometer[static_cast<size_t>(speed)], 215, 320, kSpriteTopLeft);
+    o.sprite(kRevCounter[static_cast<size_t>(rev_counter_index(pc.pitch))], 135, 319,
+             kSpriteTopLeft);
 }
 
-void draw_clock(int32_t t) {
-    draw_sprite(kLayer, kClockLabel, 16, 16, kSpriteTopLeft);
+void draw_clock(const Overlay& o, int32_t t) {
+    o.sprite(kClockLabel, 16, 16, kSpriteTopLeft);
     t = std::max(t, 0);
-    if (t / 36000 < 10) draw_sprite(kLayer, kDigits[t / 36000 % 10], 66, 24, 0);
-    draw_sprite(kLayer, kDigits[t / 3600 % 10], 86, 24, 0);
-    draw_sprite(kLayer, kDigits[t % 3600 / 600], 123, 24, 0);
-    draw_sprite(kLayer, kDigits[t % 3600 / 60 % 10], 144, 24, 0);
-    draw_sprite(kLayer, kDigits[t % 60 / 10], 179, 24, 0);
-    draw_sprite(kLayer, kDigits[t % 10], 200, 24, 0);
+    if (t / 36000 < 10) o.sprite(kDigits[t / 36000 % 10], 66, 24, 0);
+    o.sprite(kDigits[t / 3600 % 10], 86, 24, 0);
+    o.sprite(kDigits[t % 3600 / 600], 123, 24, 0);
+    o.sprite(kDigits[t % 3600 / 60 % 10], 144, 24, 0);
+    o.sprite(kDigits[t % 60 / 10], 179, 24, 0);
+    o.sprite(kDigits[t % 10], 200, 24, 0);
 }
 
-void draw_money(int32_t m) {
-    draw_sprite(kLayer, kMoneyLabel, 16, 46, kSpriteTopLeft);
+void draw_money(const Overlay& o, int32_t m) {
+    o.sprite(kMoneyLabel, 16, 46, kSpriteTopLeft);
     m = std::clamp(m, 0, 9999);
-    draw_sprite(kLayer, kDigits[m / 1000], 66, 54, 0);
-    draw_sprite(kLayer, kDigits[m % 1000 / 100], 86, 54, 0);
-    draw_sprite(kLayer, kDigits[m % 100 / 10], 106, 54, 0);
-    draw_sprite(kLayer, kDigits[m % 10], 126, 54, 0);
+    o.sprite(kDigits[m / 1000], 66, 54, 0);
+    o.sprite(kDigits[m % 1000 / 100], 86, 54, 0);
+    o.sprite(kDigits[m % 100 / 10], 106, 54, 0);
+    o.sprite(kDigits[m % 10], 126, 54, 0);
 }
 
 }  // namespace
@@ -183,57 +192,58 @@ uint8_t radar_colour(int32_t car_class) {
 void draw_hud(RaceContext& ctx) {
     HudState& h = ctx.hud;
     const bool dash = ctx.settings.dashboard;
-    {
-        auto s = screen().lock();
-        Page& page = screen_page(*s, kLayer);
-        const size_t top = dash ? static_cast<size_t>(kDashboardTop) * kScreenW : page.size();
-        std::fill(page.begin(), page.begin() + static_cast<ptrdiff_t>(top), kTransparentColour);
-        if (dash) std::memcpy(page.data() + top, h.overlay.data() + top, page.size() - top);
-        if (h.radar_on) draw_radar(ctx, page);
-    }
-    set_palette(h.overlay_palette);
-    draw_instruments(ctx);
+    auto s = screen().lock();
+    Page& page = screen_page(*s, kLayer);
+    const size_t top = dash ? static_cast<size_t>(kDashboardTop) * kScreenW : page.size();
+    std::fill(page.begin(), page.begin() + static_cast<ptrdiff_t>(top), kTransparentColour);
+    if (dash) std::memcpy(page.data() + top, h.overlay.data() + top, page.size() - top);
+    if (h.radar_on) draw_radar(ctx, page);
+    s->palette = h.overlay_palette;
+    if (!ctx.sprites) return;
+    const Overlay o{page, *ctx.sprites};
+    draw_instruments(ctx, o);
     const auto standings = compute_standings(ctx);
     const int32_t place = standings ? std::clamp((*standings)[0] - 1, 0, 5) : 5;
-    draw_sprite(kLayer, kPositions[static_cast<size_t>(place)], 590, 25, 0);
-    draw_sprite(kLayer, kPositionLabel, 508, 15, kSpriteTopLeft);
-    draw_clock(ctx.status.remaining);
-    draw_money(ctx.status.money);
+    o.sprite(kPositions[static_cast<size_t>(place)], 590, 25, 0);
+    o.sprite(kPositionLabel, 508, 15, kSpriteTopLeft);
+    draw_clock(o, ctx.status.remaining);
+    draw_money(o, ctx.status.money);
 }
 
 void draw_state_message(RaceContext& ctx) {
+    if (!ctx.sprites) return;
+    auto screen_lock = screen().lock();
+    const Overlay o{screen_page(*screen_lock, kLayer), *ctx.sprites};
     const RaceStatus& s = ctx.status;
     const bool dash = ctx.settings.dashboard;
     switch (s.state) {
         case RaceState::Countdown:
             if (s.countdown >= 0 && s.countdown <= 4)
-                draw_sprite(kLayer, kStartLights[static_cast<size_t>(s.countdown)], 150,
-                            dash ? 160 : 200, 2);
+                o.sprite(kStartLights[static_cast<size_t>(s.countdown)], 150, dash ? 160 : 200, 2);
             break;
         case RaceState::Finished:
-            draw_sprite(kLayer, kFinishPictures[static_cast<size_t>(s.anim % 16)], 320,
-                        dash ? 160 : 200, 0);
+            o.sprite(kFinishPictures[static_cast<size_t>(s.anim % 16)], 320, dash ? 160 : 200, 0);
             break;
         case RaceState::Fined: {
-            draw_sprite(kLayer, kFineMessage, 160, dash ? 60 : 100, kSpriteTopLeft);
+            o.sprite(kFineMessage, 160, dash ? 60 : 100, kSpriteTopLeft);
             const int32_t f = std::clamp(s.fine, 0, 9999), y = dash ? 190 : 230;
-            if (f >= 1000) draw_sprite(kLayer, kFineDigits[f / 1000], 390, y, 0);
-            draw_sprite(kLayer, kFineDigits[f % 1000 / 100], 402, y, 0);
-            draw_sprite(kLayer, kFineDigits[f % 100 / 10], 414, y, 0);
-            draw_sprite(kLayer, kFineDigits[f % 10], 426, y, 0);
+            if (f >= 1000) o.sprite(kFineDigits[f / 1000], 390, y, 0);
+            o.sprite(kFineDigits[f % 1000 / 100], 402, y, 0);
+            o.sprite(kFineDigits[f % 100 / 10], 414, y, 0);
+            o.sprite(kFineDigits[f % 10], 426, y, 0);
             break;
         }
         case RaceState::TimeUp:
-            draw_sprite(kLayer, kTimeUpMessage, 320, dash ? 140 : 240, 0);
+            o.sprite(kTimeUpMessage, 320, dash ? 140 : 240, 0);
             break;
         case RaceState::OutOfFuel:
-            draw_sprite(kLayer, kOutOfFuelMessage, 320, dash ? 140 : 240, 0);
+            o.sprite(kOutOfFuelMessage, 320, dash ? 140 : 240, 0);
             break;
         case RaceState::Bankrupt:
-            draw_sprite(kLayer, kBankruptMessage, 160, dash ? 60 : 100, kSpriteTopLeft);
+            o.sprite(kBankruptMessage, 160, dash ? 60 : 100, kSpriteTopLeft);
             break;
         case RaceState::Paused:
-            draw_sprite(kLayer, kPauseMessage, 160, dash ? 100 : 140, kSpriteTopLeft);
+            o.sprite(kPauseMessage, 160, dash ? 100 : 140, kSpriteTopLeft);
             break;
         default:
             break;
