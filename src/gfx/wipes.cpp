@@ -29,23 +29,20 @@ void pause() {
 
 }  // namespace
 
-void dissolve_pass(Screen& s, int source_page, int pass) {
-    const Page& src = screen_page(s, source_page);
-    Page& dst = s.pages[0];
+void dissolve_pass(const Page& source, Page& shown, int pass) {
     const int* rows = kDissolveRows[pass];
     for (int by = 0; by < kScreenH; by += 4)
         for (int bx = 0; bx < kScreenW; bx += 4)
             for (int c = 0; c < 4; ++c) {
                 size_t at = static_cast<size_t>(by + rows[c]) * kScreenW + bx + c;
-                dst[at] = src[at];
+                shown[at] = source[at];
             }
 }
 
-void slide_step(Screen& s, int source_page, int offset) {
-    const Page& src = screen_page(s, source_page);
-    Page& dst = s.pages[0];
+void slide_step(const Page& source, Page& shown, int offset) {
+    // memmove: the source may be the shown page itself.
     for (int y = 0; y < kScreenH; ++y)
-        std::memmove(dst.data() + y * kScreenW, src.data() + y * kScreenW + offset,
+        std::memmove(shown.data() + y * kScreenW, source.data() + y * kScreenW + offset,
                      static_cast<size_t>(kScreenW - offset));
 }
 
@@ -53,19 +50,28 @@ void handle_wipe(int source_page, int type) {
     switch (type) {
         case kWipeDissolve:
             for (int pass = 0; pass < kDissolvePasses; ++pass) {
-                dissolve_pass(*screen().lock(), source_page, pass);
+                {
+                    auto s = screen().lock();
+                    dissolve_pass(screen_page(*s, source_page), s->pages[0], pass);
+                }
                 if (present()) pause();  // nothing shown, nothing to wait for
             }
             break;
         case kWipeSlide:
             for (int d = kScreenW - kSlideStep; d >= 0; d -= kSlideStep) {
-                slide_step(*screen().lock(), source_page, d);
+                {
+                    auto s = screen().lock();
+                    slide_step(screen_page(*s, source_page), s->pages[0], d);
+                }
                 if (present()) pause();
             }
             break;
         default:
             std::fprintf(stderr, "handle_wipe: type %d not ported, copying\n", type);
-            if (source_page != 0) copy_rect(source_page, 0, 0, kScreenW, 0, kScreenH);
+            if (source_page != 0) {
+                auto s = screen().lock();
+                copy_rect(screen_page(*s, source_page), s->pages[0], 0, kScreenW, 0, kScreenH);
+            }
             present();
             break;
     }

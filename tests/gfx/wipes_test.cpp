@@ -24,8 +24,8 @@ bool page0_equals(int source) {
 TEST(Wipes, DissolveCopiesOnePixelPerColumnAndBlockEachPass) {
     fill_pages();
     for (int pass = 0; pass < 4; ++pass) {
-        dissolve_pass(*screen().lock(), 2, pass);
         auto s = screen().lock();
+        dissolve_pass(s->pages[2], s->pages[0], pass);
         for (int y = 0; y < kScreenH; ++y)
             for (int x = 0; x < kScreenW; ++x) {
                 // Copied by this pass or an earlier one.
@@ -45,9 +45,9 @@ TEST(Wipes, DissolveCopiesOnePixelPerColumnAndBlockEachPass) {
 
 TEST(Wipes, SlideEntersFromTheLeftRightPartFirst) {
     fill_pages();
-    slide_step(*screen().lock(), 2, 632);
     {
         auto s = screen().lock();
+        slide_step(s->pages[2], s->pages[0], 632);
         for (int y = 0; y < kScreenH; y += 13) {
             for (int x = 0; x < 8; ++x)
                 ASSERT_EQ(s->pages[0][y * 640 + x], s->pages[2][y * 640 + 632 + x]);
