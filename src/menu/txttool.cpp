@@ -27,6 +27,10 @@ bool is_space(char c) {
     return c == '\t' || c == '\n' || c == ' ';
 }
 
+uint32_t row_colour(const ScoreEntry& row, const ScoreLayout& layout, bool shadow) {
+    return shadow ? kShadowColour : row.is_new ? layout.highlight : kScoreYellow;
+}
+
 }  // namespace
 
 std::string rank_text(int rank, uint32_t width) {
@@ -50,18 +54,20 @@ std::string stage_text(int stage_value) {
     return kStages[stage_value];
 }
 
-void draw_text_clipped(int page, int x, int y, int max_width, std::string_view text) {
+void draw_text_clipped(Page& page, const Palette& palette, const TextStyle& style, int x, int y,
+                       int max_width, std::string_view text) {
     std::string line(text);
     while (line.size() > 1 && is_space(line.back())) line.pop_back();
     const int limit = std::max(max_width, kLeastClipWidth);
-    while (line.size() >= 4 && text_width(line).value_or(0) >= limit) {
+    while (line.size() >= 4 && text_width(style, line).value_or(0) >= limit) {
         line.pop_back();
         line.replace(line.size() - 3, 3, "...");
     }
-    draw_text(page, x, y, line);
+    draw_text(page, palette, style, x, y, line);
 }
 
-void draw_wrapped_text(int page, int left, int top, int width, std::string_view text) {
+void draw_wrapped_text(Page& page, const Palette& palette, const TextStyle& style, int left,
+                       int top, int width, std::string_view text) {
     int x = left, y = top;
     size_t i = 0;
     while (i < text.size()) {
@@ -72,43 +78,71 @@ void draw_wrapped_text(int page, int left, int top, int width, std::string_view 
         while (i < text.size() && !is_space(text[i])) ++i;
         const std::string_view piece = text.substr(start, i - start);
 
-        const int w = text_width(piece).value_or(0);
+        const int w = text_width(style, piece).value_or(0);
         if (x + w < left + width && !breaks) {
-            draw_text(page, x, y, piece);
+            draw_text(page, palette, style, x, y, piece);
             x += w;
         } else {
-            y += font_height().value_or(0);
+            y += font_height(style).value_or(0);
             const std::string_view rest = text.substr(word, i - word);
-            draw_text(page, left, y, rest);
-            x = left + text_width(rest).value_or(0);
+            draw_text(page, palette, style, left, y, rest);
+            x = left + text_width(style, rest).value_or(0);
         }
     }
 }
 
-void draw_score_rows(int page, std::span<const ScoreEntry> rows, const ScoreLayout& layout,
-                     int offset, bool shadow) {
+void draw_score_rows(Page& page, const Palette& palette, const TextStyle& style,
+                     std::span<const ScoreEntry> rows, const ScoreLayout& layout, int offset,
+                     bool shadow) {
     for (size_t r = 0; r < rows.size(); ++r) {
         const ScoreEntry& row = rows[r];
         const int y = offset + layout.first_y + static_cast<int>(r) * layout.row_height;
-        const uint32_t colour = shadow       ? kShadowColour
-                                : row.is_new ? layout.highlight
-                                             : kScoreYellow;
-        set_font_colours(kScoreSlot, colour, colour);
+        TextStyle t = style;
+        t.background = t.foreground = row_colour(row, layout, shadow);
 
-        draw_text(page, offset + kRankX, y, rank_text(static_cast<int>(r) + 1, layout.rank_width));
+        draw_text(page, palette, t, offset + kRankX, y,
+                  rank_text(static_cast<int>(r) + 1, layout.rank_width));
         const auto* name = reinterpret_cast<const char*>(row.name.data());
-        draw_text_clipped(page, offset + kNameX, y, layout.name_width,
+        draw_text_clipped(page, palette, t, offset + kNameX, y, layout.name_width,
                           std::string_view(name, strnlen(name, row.name.size())));
         if (layout.stage_x >= 0)
-            draw_text(page, offset + layout.stage_x, y, stage_text(row.stage_value));
+            draw_text(page, palette, t, offset + layout.stage_x, y, stage_text(row.stage_value));
         if (layout.money_x >= 0) {
             const std::string money = money_text(row.money);
             if (layout.money_width >= 1)
-                draw_text_clipped(page, offset + layout.money_x, y, layout.money_width, money);
+                draw_text_clipped(page, palette, t, offset + layout.money_x, y, layout.money_width,
+                                  money);
             else
-                draw_text(page, offset + layout.money_x, y, money);
+                draw_text(page, palette, t, offset + layout.money_x, y, money);
         }
-        draw_text(page, offset + kTimeX, y, time_text(row.time));
+        draw_text(page, palette, t, offset + kTimeX, y, time_text(row.time));
+    }
+}
+
+void draw_text_clipped(int page, int x, int y, int max_width, std::string_view text) {
+    const TextStyle style = current_text_style();
+    auto s = screen().lock();
+    draw_text_clipped(screen_page(*s, page), s->palette, style, x, y, max_width, text);
+}
+
+void draw_wrapped_text(int page, int left, int top, int width, std::string_view text) {
+    const TextStyle style = current_text_style();
+    auto s = screen().lock();
+    draw_wrapped_text(screen_page(*s, page), s->palette, style, left, top, width, text);
+}
+
+void draw_score_rows(int page, std::span<const ScoreEntry> rows, const ScoreLayout& layout,
+                     int offset, bool shadow) {
+    {
+        const TextStyle style = current_text_style();
+        auto s = screen().lock();
+        draw_score_rows(screen_page(*s, page), s->palette, style, rows, layout, offset, shadow);
+    }
+    // Drawing through the slot's state left the slot in the last row's colour; the callers
+    // not yet moved may rely on it.
+    if (!rows.empty()) {
+        const uint32_t last = row_colour(rows.back(), layout, shadow);
+        set_font_colours(kScoreSlot, last, last);
     }
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "gfx/screen.h"
 #include "menu/j8types.h"
+#include "xvga/font.h"
 
 namespace z8 {
 
@@ -29,14 +31,24 @@ inline constexpr ScoreLayout kResultScoreStage{2, 155, 25, 0x0A0FFF, 132, -1, 26
 inline constexpr ScoreLayout kResultScoreOverall{2, 155, 25, 0x0A0FFF, 132, 224, -1, 0};
 
 // Draws one line; a line as wide as the limit or wider loses characters at its end to "...".
-void draw_text_clipped(int page, int x, int y, int max_width, std::string_view text);
+void draw_text_clipped(Page& page, const Palette& palette, const TextStyle& style, int x, int y,
+                       int max_width, std::string_view text);
 
 // Draws a paragraph in the column left..left+width from top down. Words are never split; a
 // tab or line feed before a word starts a new line (one, however many there are).
-void draw_wrapped_text(int page, int left, int top, int width, std::string_view text);
+void draw_wrapped_text(Page& page, const Palette& palette, const TextStyle& style, int left,
+                       int top, int width, std::string_view text);
 
-// Draws the rows of a score table with font slot 2 (the caller selects it), every coordinate
-// moved by offset; shadow draws everything in black.
+// Draws the rows of a score table in the style's font and mode, every coordinate moved by
+// offset; each row takes its own colour (shadow: everything in black).
+void draw_score_rows(Page& page, const Palette& palette, const TextStyle& style,
+                     std::span<const ScoreEntry> rows, const ScoreLayout& layout, int offset,
+                     bool shadow);
+
+// The same with the current font on a screen page. draw_score_rows is meant for font slot 2
+// (the caller selects it) and leaves that slot in the last row's colour.
+void draw_text_clipped(int page, int x, int y, int max_width, std::string_view text);
+void draw_wrapped_text(int page, int left, int top, int width, std::string_view text);
 void draw_score_rows(int page, std::span<const ScoreEntry> rows, const ScoreLayout& layout,
                      int offset, bool shadow);
 

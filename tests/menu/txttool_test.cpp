@@ -212,5 +212,33 @@ TEST_F(TxtToolTest, ScoreRowsPlaceEveryColumn) {
     }
 }
 
+// The style forms draw what the slot forms draw with that slot selected and coloured, on the
+// page and palette they are given, whatever the slots hold meanwhile.
+TEST_F(TxtToolTest, StyleFormsDrawAsTheSlotFormsWithoutTheSlots) {
+    const TextStyle style{2, 0x1EFAFF, 0x0A0FFA, kFontOpaque};
+    ScoreTable rows = default_score_tables()[0];
+    rows[4].is_new = 1;
+    const std::string para = "Velmar Tobrin rijdt\nsnel";
+    select_font(style.font);
+    set_font_colours(style.font, style.background, style.foreground);
+    set_font_mode(style.font, style.mode);
+    const Page want = drawn([&](int p) {
+        draw_text_clipped(p, 30, 40, 60, "Gorlan van der Veldenberg");
+        draw_wrapped_text(p, 261, 122, 120, para);
+        draw_score_rows(p, rows, kResultScoreStage, 1, false);
+    });
+
+    select_font(0);
+    set_font_colours(style.font, 0x000000, 0xFFFFFF);
+    set_font_mode(style.font, kFontTransparent);
+    auto page = std::make_unique<Page>();
+    page->fill(kBackdrop);
+    draw_text_clipped(*page, palette(), style, 30, 40, 60, "Gorlan van der Veldenberg");
+    draw_wrapped_text(*page, palette(), style, 261, 122, 120, para);
+    draw_score_rows(*page, palette(), style, rows, kResultScoreStage, 1, false);
+    EXPECT_TRUE(*page == want);
+    EXPECT_EQ(current_text_style().font, 0);
+}
+
 }  // namespace
 }  // namespace z8::test
