@@ -297,8 +297,9 @@ void race_tick(RaceContext& ctx, const TickInput& live, bool draw) {
     update_cars(ctx, live.drive);
     settle_cars_on_road(ctx);
     if (draw) {
+        update_objects(ctx);
         begin_3d_frame();
-        update_and_draw_objects(ctx);
+        draw_scene(ctx);
         draw_hud(ctx);
     } else {
         update_objects(ctx);

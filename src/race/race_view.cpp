@@ -108,8 +108,9 @@ void draw_race_view_frame(RaceContext& ctx, Flight& flight, uint32_t elapsed_ms)
     ctx.camera.position = {-cam.x, 0.0f, -cam.z};
     view_visibility(ctx, cam.x, cam.z, o);
 
+    update_objects(ctx);
     begin_3d_frame();
-    update_and_draw_objects(ctx);
+    draw_scene(ctx);
     finish_frame();
 }
 

@@ -32,4 +32,13 @@ struct RaceScene {
     std::shared_ptr<const SpriteArchive> sprites;  // GAMESPR
 };
 
+struct Car;
+struct RaceContext;
+
+// The 3D scene of one frame: the visible objects in pool order, then the visible chunks of the
+// draw range. Car bodies the camera is inside are left out.
+void draw_scene(const RaceContext& ctx);
+// Whether the camera stands in (or right at) the body of `car`.
+bool camera_inside_car(const RaceContext& ctx, const Car& car);
+
 }  // namespace z8

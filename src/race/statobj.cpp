@@ -1,5 +1,5 @@
 // Scenery objects: adding them with their shared models, placing them beside the road, the
-// stage's .OMP file, and the per-tick animations and drawing of all objects.
+// stage's .OMP file, and the per-tick animations of all objects.
 #include "race/statobj.h"
 
 #include <array>
@@ -354,50 +354,6 @@ void update_objects(RaceContext& ctx) {
         if (count % static_cast<uint32_t>(obj.update_interval) != 0) continue;
         animate(ctx, obj);
     }
-}
-
-bool camera_inside_car(const RaceContext& ctx, const Car& car) {
-    constexpr float kGrow = 1.25f;            // a little round the body: its near faces too
-    constexpr float kBelow = 5, kAbove = 25;  // heights of a car body round its position
-    const float eye_y = ctx.camera.eye_y();
-    if (eye_y < car.y - kBelow || eye_y > car.y + kAbove) return false;
-    std::array<Point2, 4> q;
-    for (size_t k = 0; k < 4; ++k)
-        q[k] = {car.x + kGrow * (car.world_corner_x[k] - car.x),
-                car.z + kGrow * (car.world_corner_z[k] - car.z)};
-    return point_in_quad(q, {ctx.camera.eye_x(), ctx.camera.eye_z()});
-}
-
-void draw_objects(const RaceContext& ctx) {
-    const Renderer& r = ctx.renderer;
-    begin_scene(r);
-    const int32_t n = static_cast<int32_t>(ctx.pools.objects.capacity());
-    for (int32_t i = 0; i < n; ++i) {
-        const Object3d& obj = ctx.pools.objects[i];
-        if (!obj.in_use || !obj.visible || obj.render < 0) continue;
-        // A car the camera has come into (a knock in the in-car view, a car close behind the
-        // chase camera) would fill the screen with the inside of its body: it is not drawn.
-        if (obj.anim_kind == kAnimCarBody && obj.car > 0 &&
-            obj.car < static_cast<int32_t>(ctx.cars.size()) &&
-            camera_inside_car(ctx, ctx.cars[static_cast<size_t>(obj.car)]))
-            continue;
-        draw_mesh(r, ctx.object_meshes[static_cast<size_t>(obj.render)], &obj.matrix);
-    }
-    const Road& road = ctx.road;
-    if (road.loaded) {
-        const int32_t end = std::min(ctx.draw_end, road.chunk_count);
-        for (int32_t k = std::max(ctx.draw_first, 0); k < end; ++k) {
-            const RoadChunk& chunk = road.chunks[static_cast<size_t>(k)];
-            if (!chunk.visible || chunk.mesh < 0) continue;
-            draw_mesh(r, road.meshes[static_cast<size_t>(chunk.mesh)], nullptr);
-        }
-    }
-    end_scene(r);
-}
-
-void update_and_draw_objects(RaceContext& ctx) {
-    update_objects(ctx);
-    draw_objects(ctx);
 }
 
 }  // namespace z8

@@ -92,14 +92,8 @@ void build_object_mesh(RaceContext& ctx, int32_t object);
 // theirs): a step of the simulation, before the animations of the tick.
 struct RaceWorld;
 void settle_cars_on_road(RaceWorld& world);
-// The animations of one tick (step 1 of update_and_draw_objects); no GL. They place the
+// The animations of one tick, before the scene is drawn from them; no GL. They place the
 // objects from the world and never change the cars.
 void update_objects(RaceContext& ctx);
-// The scene: visible objects in pool order, then the visible chunks of the draw range. Car
-// bodies the camera is inside are left out.
-void draw_objects(const RaceContext& ctx);
-// Whether the camera stands in (or right at) the body of `car`.
-bool camera_inside_car(const RaceContext& ctx, const Car& car);
-void update_and_draw_objects(RaceContext& ctx);
 
 }  // namespace z8

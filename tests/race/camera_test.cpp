@@ -9,6 +9,7 @@
 #include "race/opponent.h"
 #include "race/race.h"
 #include "race/saturate.h"
+#include "race/scene.h"
 #include "race/statobj.h"
 
 namespace z8 {
