@@ -36,6 +36,7 @@ void blit_into(Page& page, std::span<const uint8_t> pixels, int w, int h, int x,
 
 }  // namespace
 
+// thread_local: another thread draws on an empty screen of its own, never on the main thread's.
 Single<Screen>& screen() {
     static thread_local Single<Screen> slot;
     return slot;
@@ -185,26 +186,27 @@ std::unique_ptr<Page> copy_overlay_page() {
 namespace {
 
 // Page 0 and the palette as present() last showed them, kept so that an unchanged screen costs
-// a comparison (and no allocation) rather than a frame.
-std::unique_ptr<ScreenSnapshot>& shown() {
-    static thread_local std::unique_ptr<ScreenSnapshot> last;
-    return last;
+// a comparison (and no allocation) rather than a frame. thread_local, as the screen it copies.
+Single<std::optional<ScreenSnapshot>>& shown() {
+    static thread_local Single<std::optional<ScreenSnapshot>> slot;
+    return slot;
 }
 
 bool present(bool only_changes) {
     const bool wanted = !only_changes || window_wants_frame();
-    std::unique_ptr<ScreenSnapshot>& last = shown();
+    auto last = shown().lock();
     {
         auto s = screen().lock();
-        if (!last) {
-            last = std::make_unique<ScreenSnapshot>();
-        } else if (!wanted && last->pixels == s->pages[0] && last->palette.rgb == s->palette.rgb) {
+        if (!last->has_value()) {
+            last->emplace();
+        } else if (!wanted && (*last)->pixels == s->pages[0] &&
+                   (*last)->palette.rgb == s->palette.rgb) {
             return false;
         }
-        last->pixels = s->pages[0];
-        last->palette = s->palette;
+        (*last)->pixels = s->pages[0];
+        (*last)->palette = s->palette;
     }
-    return present_screen(last->pixels, last->palette.rgb);
+    return present_screen((*last)->pixels, (*last)->palette.rgb);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/fatal.h"
 #include "platform/paths.h"
+#include "platform/single.h"
 #include "res/archive.h"
 #include "res/discimage.h"
 
@@ -254,12 +255,22 @@ Located find_game_data(const std::optional<fs::path>& data_path, const SearchPla
     return found;
 }
 
+namespace {
+
+// What the last search found; its cache lock is held for the run (main thread).
+Single<Located>& located() {
+    static Single<Located> slot;
+    return slot;
+}
+
+}  // namespace
+
 std::optional<fs::path> locate_game_data(const std::optional<fs::path>& data_path) {
-    static Located found;  // its cache lock is held for the run
-    found = find_game_data(data_path, default_search_places());
-    for (const auto& line : found.skipped) std::cerr << line << "\n";
-    if (!found.data_dir) show_error(found.error);
-    return found.data_dir;
+    auto found = located().lock();
+    *found = find_game_data(data_path, default_search_places());
+    for (const auto& line : found->skipped) std::cerr << line << "\n";
+    if (!found->data_dir) show_error(found->error);
+    return found->data_dir;
 }
 
 }  // namespace z8

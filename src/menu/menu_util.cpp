@@ -1,25 +1,33 @@
 // The menus' held-key seam, polling and presenting.
 #include "menu/menu_util.h"
 
+#include <utility>
+
 #include "gfx/screen.h"
 #include "platform/clock.h"
+#include "platform/single.h"
 
 namespace z8 {
 namespace {
 
-KeyHeldQuery g_key_held = key_held;
+// The held-key query the menus use: the platform's, or a test's (main thread only).
+struct HeldQuery {
+    KeyHeldQuery query = key_held;
+};
+Single<HeldQuery>& held_query() {
+    static Single<HeldQuery> slot;
+    return slot;
+}
 
 }  // namespace
 
 
 KeyHeldQuery set_key_held_query(KeyHeldQuery query) {
-    KeyHeldQuery old = g_key_held;
-    g_key_held = query;
-    return old;
+    return std::exchange(held_query().lock()->query, query);
 }
 
 bool menu_key_held(int vk) {
-    return g_key_held(vk);
+    return held_query().get().query(vk);
 }
 
 bool menu_poll(InputSnapshot& snapshot) {

@@ -1,6 +1,7 @@
 // The system clock behind clock(), and the slot a test clock replaces it in.
 #include "platform/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <string_view>
@@ -29,27 +30,44 @@ class SystemClock : public Clock {
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-SystemClock g_system_clock;
-Clock* g_clock = nullptr;
+// Its start is the zero of now_ms(); safe to read from any thread.
+SystemClock& system_clock() {
+    static SystemClock clock;
+    return clock;
+}
+
+// The clock a test or J8_CLOCK installed, or null for the system's. Read by every frame and
+// possibly off the main thread, so an atomic pointer rather than a lock.
+std::atomic<Clock*>& installed_clock() {
+    static std::atomic<Clock*> slot{nullptr};
+    return slot;
+}
+
+// J8_CLOCK=stepped's clock, installed for the rest of the run; main thread only, as it steps.
+SteppedClock& environment_clock() {
+    static SteppedClock clock(1, 1000000);
+    return clock;
+}
 
 }  // namespace
 
 Clock& game_clock() {
-    return g_clock ? *g_clock : g_system_clock;
+    Clock* c = installed_clock().load(std::memory_order_acquire);
+    return c ? *c : system_clock();
 }
 
 void set_clock(Clock* c) {
-    g_clock = c;
+    installed_clock().store(c, std::memory_order_release);
 }
 
 bool system_clock_in_use() {
-    return g_clock == nullptr || g_clock == &g_system_clock;
+    Clock* c = installed_clock().load(std::memory_order_acquire);
+    return c == nullptr || c == &system_clock();
 }
 
 bool install_clock_from_environment(const char* j8_clock) {
-    static SteppedClock stepped(1, 1000000);
     if (!j8_clock || std::string_view(j8_clock) != "stepped") return false;
-    set_clock(&stepped);
+    set_clock(&environment_clock());
     return true;
 }
 

@@ -14,7 +14,11 @@
 namespace z8 {
 namespace {
 
-std::atomic<bool> g_reporting{false};
+// Whether a report is under way; any thread may fail while another reports.
+std::atomic<bool>& reporting() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
 
 // Tests (and anything they start) turn the box off: it would wait for a click that never comes.
 bool message_boxes_off() {
@@ -33,7 +37,7 @@ void show_box(const std::string& text) {
     // A second fatal error while the first is being shown (another thread, or the box itself
     // failing badly) must not recurse; it waits for the first report to end the process, in a
     // real sleep: a stepped clock's sleep passes no time and would spin on a core meanwhile.
-    if (g_reporting.exchange(true)) {
+    if (reporting().exchange(true)) {
         for (;;) SDL_Delay(1000);
     }
     std::string where = std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);

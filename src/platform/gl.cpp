@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/fatal.h"
+#include "platform/single.h"
 
 namespace z8 {
 namespace {
@@ -65,8 +66,12 @@ constexpr std::array<const char*, kGlFunctionCount> kGlNames = {
 static_assert(sizeof(GlTable) == kGlFunctionCount * sizeof(void*),
               "GlTable must hold exactly the listed function pointers");
 
-// Set once and never cleared: the context lives as long as the process draws.
-std::optional<GlTable> g_table;
+// Set at the first window and never cleared: the context lives as long as the process draws.
+// Read without a lock, as every GL call nests inside others and must stay one load away.
+Once<GlTable>& gl_table() {
+    static Once<GlTable> slot;
+    return slot;
+}
 
 void* sdl_lookup(const char* name) {
     return SDL_GL_GetProcAddress(name);
@@ -80,11 +85,9 @@ std::optional<std::string> load_gl(GlLookup lookup) {
         found[i] = lookup(kGlNames[i]);
         if (!found[i]) return std::string("OpenGL: ") + kGlNames[i] + " missing";
     }
-    if (!g_table) {
-        GlTable table;
-        std::memcpy(&table, found.data(), sizeof table);
-        g_table = table;
-    }
+    GlTable table;
+    std::memcpy(&table, found.data(), sizeof table);
+    gl_table().set(table);  // a table loaded before stays
     return std::nullopt;
 }
 
@@ -93,12 +96,13 @@ std::optional<std::string> load_gl() {
 }
 
 const GlTable& gl() {
-    if (!g_table) fatal("OpenGL not loaded");
-    return *g_table;
+    const GlTable* table = gl_table().get_if();
+    if (!table) fatal("OpenGL not loaded");
+    return *table;
 }
 
 bool gl_loaded() {
-    return g_table.has_value();
+    return gl_table().get_if() != nullptr;
 }
 
 }  // namespace z8

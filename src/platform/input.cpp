@@ -11,11 +11,35 @@
 namespace z8 {
 namespace {
 
-bool g_quit = false;
-ScreenshotHandler g_screenshot_handler;
-FullscreenObserver g_fullscreen_observer;
-FocusObserver g_focus_observer;
-bool g_look_away_enabled = true;
+// Set when the window is closed; every loop ends on it. Like all the hooks below, main thread only.
+Single<bool>& quit_flag() {
+    static Single<bool> slot;
+    return slot;
+}
+
+Single<ScreenshotHandler>& screenshot_handler() {
+    static Single<ScreenshotHandler> slot;
+    return slot;
+}
+
+Single<FullscreenObserver>& fullscreen_observer() {
+    static Single<FullscreenObserver> slot;
+    return slot;
+}
+
+Single<FocusObserver>& focus_observer() {
+    static Single<FocusObserver> slot;
+    return slot;
+}
+
+// Whether looking away pauses (a setting): off, the focus observer and window_away stay quiet.
+struct LookAway {
+    bool enabled = true;
+};
+Single<LookAway>& look_away() {
+    static Single<LookAway> slot;
+    return slot;
+}
 
 struct VkRange {
     int first_vk, last_vk, first_scancode;
@@ -95,7 +119,7 @@ void store_mouse(Platform& p, int mx, int my) {
 void handle_event(Platform& p, const SDL_Event& e, InputSnapshot& s) {
     switch (e.type) {
         case SDL_QUIT:
-            g_quit = true;
+            quit_flag().set(true);
             break;
         case SDL_KEYDOWN: {
             SDL_Keycode sym = e.key.keysym.sym;
@@ -233,18 +257,22 @@ bool poll_input(InputSnapshot& s) {
             fullscreen_change = std::exchange(p->fullscreen_change, std::nullopt);
         }
     }
-    // Observers, like the screenshot handler, run with the platform released.
-    if (focus_change && g_look_away_enabled && g_focus_observer) g_focus_observer(*focus_change);
-    if (fullscreen_change && g_fullscreen_observer) g_fullscreen_observer(*fullscreen_change);
+    // Observers, like the screenshot handler, run with the platform (and their slot) released.
+    if (focus_change && look_away().get().enabled)
+        if (auto observer = focus_observer().get()) observer(*focus_change);
+    if (fullscreen_change)
+        if (auto observer = fullscreen_observer().get()) observer(*fullscreen_change);
     // The handler draws from the screen, not the platform; it runs with the platform released.
-    for (const std::string& path : shots)
-        if (g_screenshot_handler) g_screenshot_handler(path);
-    s.quit = g_quit ? 1 : 0;
-    return g_quit;
+    if (!shots.empty())
+        if (auto handler = screenshot_handler().get())
+            for (const std::string& path : shots) handler(path);
+    const bool quit = quit_flag().get();
+    s.quit = quit ? 1 : 0;
+    return quit;
 }
 
 bool quit_requested() {
-    return g_quit;
+    return quit_flag().get();
 }
 
 bool key_held(int vk) {
@@ -293,22 +321,22 @@ void set_text_input(bool on) {
 }
 
 void set_fullscreen_observer(FullscreenObserver observer) {
-    g_fullscreen_observer = std::move(observer);
+    fullscreen_observer().set(std::move(observer));
 }
 
 void set_focus_observer(FocusObserver observer) {
-    g_focus_observer = std::move(observer);
+    focus_observer().set(std::move(observer));
 }
 
 bool window_away() {
     auto p = platform_slot().lock();
     const bool away = p->away_since_asked || !p->focused;
     p->away_since_asked = false;
-    return away && g_look_away_enabled;
+    return away && look_away().get().enabled;
 }
 
 void set_look_away_enabled(bool on) {
-    g_look_away_enabled = on;
+    look_away().lock()->enabled = on;
 }
 
 void set_cursor_visible(bool visible) {
@@ -317,7 +345,7 @@ void set_cursor_visible(bool visible) {
 }
 
 void set_screenshot_handler(ScreenshotHandler handler) {
-    g_screenshot_handler = std::move(handler);
+    screenshot_handler().set(std::move(handler));
 }
 
 }  // namespace z8

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "platform/single.h"
 #include "res/readfile.h"
 
 namespace z8 {
@@ -19,20 +20,30 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Tee {
-    int console = -1;
+    int console = -1;  // the original stderr
     int file = -1;
 };
 
-Tee g_tee;
-std::optional<fs::path> g_log_path;
+// Set once by start_log; read by every thread that writes to stderr, up to the process's end
+// (nothing in it is ever destroyed).
+Once<Tee>& tee() {
+    static Once<Tee> slot;
+    return slot;
+}
 
+// The log's path, set once by start_log; read by the fatal report on any thread.
+Once<fs::path>& opened_log() {
+    static Once<fs::path> slot;
+    return slot;
+}
 
-ssize_t tee_write(void* cookie, const char* data, size_t size) {
-    const Tee& tee = *static_cast<const Tee*>(cookie);
+ssize_t tee_write(void*, const char* data, size_t size) {
+    // stderr is switched to this stream only once the log file is set.
+    const Tee& t = *tee().get_if();
     // A full disk or a closed console costs the copy, not the game.
     const std::span bytes(reinterpret_cast<const uint8_t*>(data), size);
-    write_all(tee.console, bytes);
-    write_all(tee.file, bytes);
+    write_all(t.console, bytes);
+    write_all(t.file, bytes);
     return static_cast<ssize_t>(size);
 }
 
@@ -43,7 +54,7 @@ fs::path kept(const fs::path& log, int n) {
 }  // namespace
 
 std::optional<fs::path> start_log(const fs::path& folder) {
-    if (g_log_path) return g_log_path;
+    if (const fs::path* opened = opened_log().get_if()) return *opened;
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path log = folder / "z8avire.log";
@@ -56,10 +67,9 @@ std::optional<fs::path> start_log(const fs::path& folder) {
         return std::nullopt;
     }
     const int console = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    g_tee = Tee{console, file};
     cookie_io_functions_t io{};
     io.write = tee_write;
-    std::FILE* stream = fopencookie(&g_tee, "w", io);
+    std::FILE* stream = fopencookie(nullptr, "w", io);
     if (!stream) {
         ::close(file);
         if (console >= 0) ::close(console);
@@ -69,13 +79,15 @@ std::optional<fs::path> start_log(const fs::path& folder) {
     // Whole lines at a time, as a console shows them.
     std::setvbuf(stream, nullptr, _IOLBF, 4096);
     std::fflush(stderr);
+    tee().set(Tee{console, file});
+    opened_log().set(log);
     stderr = stream;
-    g_log_path = log;
     return log;
 }
 
 std::optional<fs::path> log_path() {
-    return g_log_path;
+    if (const fs::path* opened = opened_log().get_if()) return *opened;
+    return std::nullopt;
 }
 
 }  // namespace z8

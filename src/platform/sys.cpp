@@ -49,9 +49,27 @@ struct KeptForTheProcess {
 #endif
 };
 
-RgbImageWriter g_glshot_writer;
-ScreenshotSink g_screenshot_sink;
-FrameObserver g_frame_observer;
+// The frame's hooks, called with their slot released (main thread only, as the frames are).
+Single<RgbImageWriter>& glshot_writer() {
+    static Single<RgbImageWriter> slot;
+    return slot;
+}
+
+Single<ScreenshotSink>& screenshot_sink() {
+    static Single<ScreenshotSink> slot;
+    return slot;
+}
+
+Single<FrameObserver>& frame_observer() {
+    static Single<FrameObserver> slot;
+    return slot;
+}
+
+// Whether the GL library holds the reference that is never given back (see platform_init).
+Single<bool>& gl_library_kept() {
+    static Single<bool> slot;
+    return slot;
+}
 
 void set_attribute(SDL_GLattr attr, int value, const char* name) {
     if (SDL_GL_SetAttribute(attr, value) != 0)
@@ -275,6 +293,7 @@ SdlHandle::~SdlHandle() {
     SDL_Quit();
 }
 
+// thread_local: another thread finds no window here rather than racing the main thread's.
 Single<Platform>& platform_slot() {
     static thread_local Single<Platform> slot;
     return slot;
@@ -406,11 +425,10 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The GL table is loaded once per process and outlives the window, so the GL library must
     // stay loaded when SDL lets its window go: one reference to it is never given back.
-    static bool gl_library_kept = false;
-    if (!gl_library_kept) {
+    if (auto library_kept = gl_library_kept().lock(); !*library_kept) {
         [[maybe_unused]] KeptForTheProcess
             kept;  // the leak checker is told that this is on purpose
-        gl_library_kept = SDL_GL_LoadLibrary(nullptr) == 0;
+        *library_kept = SDL_GL_LoadLibrary(nullptr) == 0;
     }
     p->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  s * kScreenW, s * kScreenH, flags);
@@ -576,7 +594,8 @@ void finish_frame_locked(Platform& p) {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(p.window, &w, &h);
         Letterbox box = screen_box(w, h, p.scaling);
-        if (box.w > 0 && box.h > 0 && g_glshot_writer) {
+        const RgbImageWriter writer = glshot_writer().get();
+        if (box.w > 0 && box.h > 0 && writer) {
             size_t row = static_cast<size_t>(box.w) * 3;
             std::vector<uint8_t> rgb(row * box.h);
             const GlTable& g = gl();
@@ -586,14 +605,15 @@ void finish_frame_locked(Platform& p) {
             std::vector<uint8_t> flipped(rgb.size());
             for (int r = 0; r < box.h; ++r)
                 std::memcpy(&flipped[r * row], &rgb[(box.h - 1 - r) * row], row);
-            g_glshot_writer(path, flipped, box.w, box.h);
+            writer(path, flipped, box.w, box.h);
         }
     }
     if (p.screenshot_wanted) {
         p.screenshot_wanted = false;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(p.window, &w, &h);
-        if (w > 0 && h > 0 && g_screenshot_sink) {
+        const ScreenshotSink sink = screenshot_sink().get();
+        if (w > 0 && h > 0 && sink) {
             // Only the read-back happens in the frame; the sink compresses elsewhere.
             const size_t row = static_cast<size_t>(w) * 3;
             std::vector<uint8_t> rgb(row * h), flipped(row * h);
@@ -602,11 +622,11 @@ void finish_frame_locked(Platform& p) {
             g.glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
             for (int r = 0; r < h; ++r)
                 std::memcpy(&flipped[r * row], &rgb[(h - 1 - r) * row], row);
-            g_screenshot_sink(std::move(flipped), w, h);
+            sink(std::move(flipped), w, h);
         }
     }
     SDL_GL_SwapWindow(p.window);
-    if (g_frame_observer) g_frame_observer();
+    if (const FrameObserver observe = frame_observer().get()) observe();
 }
 
 void finish_frame() {
@@ -617,15 +637,15 @@ void finish_frame() {
 }
 
 void set_glshot_writer(RgbImageWriter writer) {
-    g_glshot_writer = std::move(writer);
+    glshot_writer().set(std::move(writer));
 }
 
 void set_screenshot_sink(ScreenshotSink sink) {
-    g_screenshot_sink = std::move(sink);
+    screenshot_sink().set(std::move(sink));
 }
 
 void set_frame_observer(FrameObserver observer) {
-    g_frame_observer = std::move(observer);
+    frame_observer().set(std::move(observer));
 }
 
 void set_window_icon(std::span<const uint8_t> rgba, int size) {

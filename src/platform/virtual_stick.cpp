@@ -50,10 +50,15 @@ void detach_virtual_stick(Platform& p) {
 
 namespace {
 
-std::optional<uint32_t> g_rumble_ms;
+// The duration of the rumble request being made; SDL calls back on the requesting (main) thread.
+Single<std::optional<uint32_t>>& rumble_ms() {
+    static Single<std::optional<uint32_t>> slot;
+    return slot;
+}
 
 int virtual_rumble(void*, Uint16 low, Uint16 high) {
-    if (g_rumble_ms) std::fprintf(stderr, "pad rumble %u %u %u\n", low, high, *g_rumble_ms);
+    if (const auto ms = rumble_ms().get())
+        std::fprintf(stderr, "pad rumble %u %u %u\n", low, high, *ms);
     return 0;
 }
 
@@ -107,7 +112,7 @@ void detach_first_pad(Platform& p) {
 }  // namespace
 
 void set_virtual_rumble_ms(std::optional<uint32_t> ms) {
-    g_rumble_ms = ms;
+    rumble_ms().set(ms);
 }
 
 void release_pads(Platform& p) {

@@ -18,7 +18,11 @@
 namespace z8 {
 namespace {
 
-std::atomic<unsigned> g_temp_counter{0};
+// Numbers this process's temporary names; any thread may write a file.
+std::atomic<unsigned>& temp_counter() {
+    static std::atomic<unsigned> counter{0};
+    return counter;
+}
 
 std::string errno_text(int err) {
     return std::error_code(err, std::generic_category()).message();
@@ -103,7 +107,7 @@ bool write_all(int fd, std::span<const uint8_t> bytes, WriteFn write_fn) {
 
 std::string temporary_name(std::string_view prefix, std::string_view suffix) {
     return std::string(prefix) + std::to_string(::getpid()) + "-" +
-           std::to_string(g_temp_counter.fetch_add(1)) + std::string(suffix);
+           std::to_string(temp_counter().fetch_add(1)) + std::string(suffix);
 }
 
 std::optional<std::string> write_replacing(const std::filesystem::path& path,

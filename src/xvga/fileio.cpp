@@ -12,29 +12,34 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <system_error>
 
 #include "platform/paths.h"
+#include "platform/single.h"
 #include "res/folder_lock.h"
 #include "res/readfile.h"
 
 namespace z8 {
 namespace {
 
-struct SaveDir {
-    std::shared_mutex mutex;
-    std::filesystem::path dir;
-};
-
-SaveDir& save_dir_slot() {
-    static SaveDir s;
-    return s;
+// Set by the main thread, read by whichever thread writes a save file.
+Shared<std::filesystem::path>& save_dir_slot() {
+    static Shared<std::filesystem::path> slot;
+    return slot;
 }
 
-std::atomic<BeforeReplaceHook> g_before_replace{nullptr};
+// The save folder's lock, held from the first hold_save_dir to the end of the run (main thread).
+Single<std::optional<FolderLock>>& held_save_dir() {
+    static Single<std::optional<FolderLock>> slot;
+    return slot;
+}
+
+// A test's hook, called from whichever thread replaces a file.
+std::atomic<BeforeReplaceHook>& before_replace() {
+    static std::atomic<BeforeReplaceHook> hook{nullptr};
+    return hook;
+}
 
 // Reads up to buffer.size() bytes; the number read, or nothing on an error.
 std::optional<size_t> read_up_to(int fd, uint8_t* buffer, size_t size) {
@@ -122,14 +127,12 @@ void set_save_dir(const std::optional<std::filesystem::path>& option) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     remove_stale_temporaries(dir);
-    auto& s = save_dir_slot();
-    std::unique_lock lock(s.mutex);
-    s.dir = std::move(dir);
+    save_dir_slot().set(std::move(dir));
 }
 
 std::optional<std::string> hold_save_dir() {
-    static std::optional<FolderLock> held;
-    if (held) return std::nullopt;
+    auto held = held_save_dir().lock();
+    if (*held) return std::nullopt;
     const std::filesystem::path dir = save_dir().empty() ? std::filesystem::path(".") : save_dir();
     LockResult r = FolderLock::take(dir, LockMode::exclusive, false);
     if (r.busy) {
@@ -141,14 +144,12 @@ std::optional<std::string> hold_save_dir() {
         std::fprintf(stderr, "savefile: cannot lock %s: %s\n", dir.c_str(), r.error.c_str());
         return std::nullopt;
     }
-    held = std::move(r.lock);
+    *held = std::move(r.lock);
     return std::nullopt;
 }
 
 std::filesystem::path save_dir() {
-    auto& s = save_dir_slot();
-    std::shared_lock lock(s.mutex);
-    return s.dir;
+    return save_dir_slot().get();
 }
 
 std::filesystem::path save_path(std::string_view name) {
@@ -183,7 +184,7 @@ std::optional<std::vector<uint8_t>> read_whole_file_at(const std::filesystem::pa
 }
 
 bool write_file_at(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    return !write_replacing(path, bytes, g_before_replace.load());
+    return !write_replacing(path, bytes, before_replace().load());
 }
 
 bool write_file(std::string_view name, std::span<const uint8_t> bytes) {
@@ -195,7 +196,7 @@ void delete_file(std::string_view name) {
 }
 
 void set_before_replace_hook(BeforeReplaceHook hook) {
-    g_before_replace.store(hook);
+    before_replace().store(hook);
 }
 
 }  // namespace z8

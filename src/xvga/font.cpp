@@ -78,8 +78,8 @@ struct Fonts {
 };
 
 Single<Fonts>& fonts() {
-    static Single<Fonts> single;
-    return single;
+    static Single<Fonts> slot;
+    return slot;
 }
 
 std::optional<std::vector<uint8_t>> read_whole_file(const std::filesystem::path& file) {

@@ -35,6 +35,7 @@ struct JoystickState {
     std::array<SDL_Joystick*, kJoystickCount> open{};  // opened on first reading
 };
 
+// thread_local, as the platform whose SDL joysticks it opens.
 Single<JoystickState>& joystick_slot() {
     static thread_local Single<JoystickState> slot;
     return slot;

@@ -48,6 +48,7 @@ struct SoundSlot {
     std::unique_ptr<SoundSystem> system;
 };
 
+// The game thread's side; the audio thread reaches only the mixer, through its own lock.
 Single<SoundSlot>& sound_slot() {
     static Single<SoundSlot> slot;
     return slot;
