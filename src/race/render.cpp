@@ -7,6 +7,7 @@
 
 #include "platform/fatal.h"
 #include "platform/gl.h"
+#include "platform/single.h"
 #include "platform/sys.h"
 #include "race/weg.h"
 
@@ -119,21 +120,27 @@ Mat4 projection_matrix(float aspect) {
 namespace {
 
 // Every buffer name made for a mesh, deleted together; meshes whose epoch is older hold names
-// that are gone.
-std::vector<GLuint> g_mesh_buffers;
-uint32_t g_mesh_epoch = 1;
+// that are gone. Main thread only, as the GL context they belong to.
+struct MeshBufferNames {
+    std::vector<GLuint> names;
+    uint32_t epoch = 1;
+};
+Single<MeshBufferNames>& mesh_buffer_names() {
+    static Single<MeshBufferNames> slot;
+    return slot;
+}
 
 // Binds the mesh's buffers, made and filled first when missing or out of date: Mesa copies
 // client-side arrays at every draw, a buffer once.
 void bind_mesh_buffers(const GlTable& g, const Mesh& mesh) {
     MeshBuffers& b = mesh.buffers();
-    if (b.epoch != g_mesh_epoch) {
+    if (auto made = mesh_buffer_names().lock(); b.epoch != made->epoch) {
         GLuint names[2] = {0, 0};
         g.glGenBuffers(2, names);
-        g_mesh_buffers.insert(g_mesh_buffers.end(), names, names + 2);
+        made->names.insert(made->names.end(), names, names + 2);
         b.vertices = names[0];
         b.indices = names[1];
-        b.epoch = g_mesh_epoch;
+        b.epoch = made->epoch;
         b.current = false;
     }
     g.glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
@@ -285,11 +292,12 @@ void end_scene(const Renderer& r) {
 }
 
 void release_mesh_buffers() {
-    if (!g_mesh_buffers.empty()) {
-        gl().glDeleteBuffers(static_cast<GLsizei>(g_mesh_buffers.size()), g_mesh_buffers.data());
-        g_mesh_buffers.clear();
+    auto made = mesh_buffer_names().lock();
+    if (!made->names.empty()) {
+        gl().glDeleteBuffers(static_cast<GLsizei>(made->names.size()), made->names.data());
+        made->names.clear();
     }
-    ++g_mesh_epoch;
+    ++made->epoch;
 }
 
 void end_scene() {
