@@ -8,12 +8,12 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "gfx/screen.h"
 #include "platform/fatal.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "res/readfile.h"
 
@@ -202,7 +202,7 @@ std::optional<std::string> write_screen_png(const std::string& path) {
 
 void save_screen_png(const std::string& path) {
     if (auto error = write_screen_png(path))
-        std::fprintf(stderr, "screenshot: cannot write %s: %s\n", path.c_str(), error->c_str());
+        log_line("screenshot: cannot write " + path + ": " + *error);
 }
 
 void save_rgb_png(const std::string& path, std::span<const uint8_t> rgb, int width, int height) {
@@ -238,9 +238,9 @@ void ScreenshotWriter::write(std::vector<uint8_t> rgb, int width, int height) {
     }
     worker_ = std::thread([path, rgb = std::move(rgb), width, height] {
         if (auto error = write_png(path.string(), rgb, width, height, 3, {}, PngPacking::deflated))
-            std::fprintf(stderr, "screenshot: cannot write %s: %s\n", path.c_str(), error->c_str());
+            log_line("screenshot: cannot write " + path.string() + ": " + *error);
         else
-            std::fprintf(stderr, "screenshot: %s\n", path.c_str());
+            log_line("screenshot: " + path.string());
     });
 }
 

@@ -1,11 +1,11 @@
 // Screen transitions from a work page onto page 0, presented step by step.
 #include "gfx/wipes.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "gfx/screen.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 
 namespace z8 {
 namespace {
@@ -67,7 +67,7 @@ void handle_wipe(int source_page, int type) {
             }
             break;
         default:
-            std::fprintf(stderr, "handle_wipe: type %d not ported, copying\n", type);
+            log_line("handle_wipe: type " + std::to_string(type) + " not ported, copying");
             if (source_page != 0) {
                 auto s = screen().lock();
                 copy_rect(screen_page(*s, source_page), s->pages[0], 0, kScreenW, 0, kScreenH);

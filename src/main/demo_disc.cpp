@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <exception>
-#include <iostream>
 #include <string>
 #include <system_error>
 
 #include "demo/demo.h"
 #include "platform/fatal.h"
+#include "platform/log.h"
 #include "res/archive.h"
 
 namespace z8 {
@@ -20,7 +20,7 @@ std::optional<fs::path> prepare_demo_disc(const fs::path& user_data) {
     const fs::path dir = user_data / "demo";
     if (find_file(dir, "J8MRCS.IND")) return dir;
     const fs::path temp = user_data / ("demo.tmp-" + std::to_string(::getpid()));
-    std::cerr << "demo: writing the demo disc into " << dir.string() << " (once)\n";
+    log_line("demo: writing the demo disc into " + dir.string() + " (once)");
     std::error_code ec;
     try {
         fs::remove_all(temp, ec);
@@ -33,7 +33,7 @@ std::optional<fs::path> prepare_demo_disc(const fs::path& user_data) {
         show_error("Cannot write the demo disc into " + dir.string() + ": " + e.what());
         return std::nullopt;
     }
-    std::cerr << "demo: written\n";
+    log_line("demo: written");
     return dir;
 }
 

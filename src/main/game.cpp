@@ -21,6 +21,7 @@
 #include "movie/movies.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/sys.h"
 #include "race/mod.h"
@@ -86,8 +87,7 @@ int run_screenshot(Menu& menu, GameContext& ctx, const std::filesystem::path& pa
     reset_all(menu, ctx);
     draw_main_menu(menu, true);
     if (auto error = write_screen_png(path.string())) {
-        std::fprintf(stderr, "screenshot: cannot write %s: %s\n", path.string().c_str(),
-                     error->c_str());
+        log_line("screenshot: cannot write " + path.string() + ": " + *error);
         return kExitFailure;
     }
     return kExitOk;
@@ -104,12 +104,12 @@ bool won_championship() {
 int run_replay(GameContext& ctx, const std::filesystem::path& path) {
     const std::optional<std::vector<uint8_t>> bytes = read_whole_file_at(path);
     if (!bytes) {
-        std::fprintf(stderr, "replay: cannot read %s\n", path.string().c_str());
+        log_line("replay: cannot read " + path.string());
         return kExitFailure;
     }
     const RecordingRead read = parse_recording(*bytes);
     if (!read.recording) {
-        std::fprintf(stderr, "replay: %s: %s\n", path.string().c_str(), read.error.c_str());
+        log_line("replay: " + path.string() + ": " + read.error);
         return kExitFailure;
     }
     const int code = replay_race(ctx, *read.recording);
@@ -231,7 +231,7 @@ int run(const std::vector<std::string>& args) {
             settings.fullscreen = on;
             if (!settings_path) return;
             if (auto error = save_port_settings(*settings_path, settings))
-                std::fprintf(stderr, "settings: %s\n", error->c_str());
+                log_line("settings: " + *error);
         });
         set_look_away_enabled(settings.pause_on_focus_loss);
         set_rumble_enabled(settings.rumble);

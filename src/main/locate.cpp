@@ -3,13 +3,12 @@
 #include "main/locate.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <system_error>
 #include <utility>
 
 #include "platform/fatal.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/single.h"
 #include "res/archive.h"
@@ -248,8 +247,7 @@ Located find_game_data(const std::optional<fs::path>& data_path, const SearchPla
         if (r.lock) {
             found.cache_lock = std::move(r.lock);
         } else {
-            std::fprintf(stderr, "locate: cannot lock %s: %s\n", where.cache_dir.c_str(),
-                         r.error.c_str());
+            log_line("locate: cannot lock " + where.cache_dir.string() + ": " + r.error);
         }
     }
     return found;
@@ -268,7 +266,7 @@ Single<Located>& located() {
 std::optional<fs::path> locate_game_data(const std::optional<fs::path>& data_path) {
     auto found = located().lock();
     *found = find_game_data(data_path, default_search_places());
-    for (const auto& line : found->skipped) std::cerr << line << "\n";
+    for (const auto& line : found->skipped) log_line(line);
     if (!found->data_dir) show_error(found->error);
     return found->data_dir;
 }

@@ -2,9 +2,9 @@
 #include "main/port_settings.h"
 
 #include <charconv>
-#include <iostream>
 #include <system_error>
 
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "xvga/fileio.h"
 
@@ -157,13 +157,13 @@ PortSettings load_port_settings(const fs::path& path) {
     if (!fs::exists(path, ec)) return {};
     auto bytes = read_whole_file_at(path);
     if (!bytes) {
-        std::cerr << "settings: " << path.string() << ": cannot be read, defaults used\n";
+        log_line("settings: " + path.string() + ": cannot be read, defaults used");
         return {};
     }
     ParsedSettings parsed = parse_port_settings(
         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     for (const auto& c : parsed.complaints) {
-        std::cerr << "settings: " << path.string() << ": " << c << "\n";
+        log_line("settings: " + path.string() + ": " + c);
     }
     return parsed.settings;
 }

@@ -10,6 +10,7 @@
 #include "menu/score.h"
 #include "menu/slot.h"
 #include "platform/fatal.h"
+#include "platform/log.h"
 
 namespace z8 {
 
@@ -63,9 +64,8 @@ bool process_race_result(Menu& menu, RaceInfo& info) {
     SlotRecord& slot = slot_at(menu, menu.active_slot);
     if (!holds_player(slot)) {
         // Booked into an empty slot it would show up under "L E G E" with a stale stage.
-        std::fprintf(stderr,
-                     "champ: the race result for slot %d is dropped: the slot holds no player\n",
-                     menu.active_slot);
+        log_line("champ: the race result for slot " + std::to_string(menu.active_slot) +
+                 " is dropped: the slot holds no player");
         return true;
     }
     const int level = slot.stage_level;

@@ -11,6 +11,7 @@
 #include "menu/txttool.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
+#include "platform/log.h"
 #include "res/archive.h"
 #include "xvga/font.h"
 
@@ -143,7 +144,8 @@ int get_control_image_index(const Menu& menu, int anim, int frame) {
     if (anim < 0 || anim >= kAnimCount) return 0;
     const Anim& a = menu.data.anims[static_cast<size_t>(anim)];
     if (frame < 0 || frame >= a.count) {
-        std::fprintf(stderr, "get_control_image_index: anim %d has no frame %d\n", anim, frame);
+        log_line("get_control_image_index: anim " + std::to_string(anim) + " has no frame " +
+                 std::to_string(frame));
         frame = 0;
     }
     const FrameList& list = menu.data.frame_lists[static_cast<size_t>(a.list)];

@@ -8,6 +8,7 @@
 #include "menu/menu_util.h"
 #include "menu/mod.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "xvga/sound.h"
 
 namespace z8 {
@@ -48,7 +49,7 @@ void shade_page0() {
 
 void play_help(Menu& menu, std::span<const HelpEntry> list) {
     if (!menu.form.open || menu.form.controls.empty()) {
-        std::fprintf(stderr, "play_help: empty form\n");
+        log_line("play_help: empty form");
         return;
     }
     wait_stop_keys_released(menu);
@@ -59,7 +60,7 @@ void play_help(Menu& menu, std::span<const HelpEntry> list) {
         if (entry.control == -1 || stopped) break;
         shade_page0();
         if (entry.control < 0 || entry.control >= static_cast<int>(menu.form.controls.size())) {
-            std::fprintf(stderr, "play_help: illegal control %d\n", entry.control);
+            log_line("play_help: illegal control " + std::to_string(entry.control));
             continue;
         }
         play_click(menu, channel, entry.sample);

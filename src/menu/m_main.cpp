@@ -19,6 +19,7 @@
 #include "menu/slot.h"
 #include "menu/txttool.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "res/archive.h"
 #include "xvga/fileio.h"
 #include "xvga/font.h"
@@ -62,7 +63,8 @@ constexpr std::string_view kPlayersQuestion =
 // Sprite of an animation frame; a frame the animation lacks is reported and frame 0 used.
 int main_menu_image(const Menu& menu, int anim, int frame) {
     if (frame < 0 || frame >= menu.data.anims[static_cast<size_t>(anim)].count) {
-        std::fprintf(stderr, "mm_af_image: anim %d has no frame %d\n", anim, frame);
+        log_line("mm_af_image: anim " + std::to_string(anim) + " has no frame " +
+                 std::to_string(frame));
         frame = 0;
     }
     return get_control_image_index(menu, anim, frame);

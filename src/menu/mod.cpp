@@ -11,6 +11,7 @@
 #include "menu/slot.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
+#include "platform/log.h"
 #include "res/archive.h"
 #include "res/pcx.h"
 #include "xvga/inifile.h"
@@ -83,8 +84,7 @@ int load_pcx_file(Menu& menu, int page, std::string_view name, int flags) {
     if (menu.archive)
         if (auto bytes = menu.archive->get(name)) image = decode_pcx(*bytes);
     if (!image) {
-        std::fprintf(stderr, "load_pcx_file: cannot load %.*s\n", static_cast<int>(name.size()),
-                     name.data());
+        log_line("load_pcx_file: cannot load " + std::string(name));
         return kLoadFailed;
     }
     PictureView view{image->pixels, static_cast<int>(image->width), static_cast<int>(image->height),

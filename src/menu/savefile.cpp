@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/log.h"
 #include "xvga/fileio.h"
 
 namespace z8 {
@@ -34,8 +35,8 @@ SaveLoad read_save_file(Menu& menu, std::string_view name, std::span<uint8_t> bu
     }
     if (is_kept_file(menu, name)) return SaveLoad::unreadable_again;
     menu.kept_files.emplace_back(name);
-    std::fprintf(stderr, "%s: cannot read %s; using the defaults and leaving the file as it is\n",
-                 operation, save_path(name).string().c_str());
+    log_line(std::string(operation) + ": cannot read " + save_path(name).string() +
+             "; using the defaults and leaving the file as it is");
     return SaveLoad::first_unreadable;
 }
 
@@ -43,7 +44,7 @@ bool write_save_file(const Menu& menu, std::string_view name, std::span<const ui
                      const char* operation) {
     if (is_kept_file(menu, name)) return false;
     if (write_file(name, bytes)) return true;
-    std::fprintf(stderr, "%s: cannot write %s\n", operation, save_path(name).string().c_str());
+    log_line(std::string(operation) + ": cannot write " + save_path(name).string());
     return false;
 }
 
@@ -115,7 +116,7 @@ void report_repairs(const char* operation, std::string_view name,
     if (changes.empty()) return;
     std::string line;
     for (const std::string& c : changes) line += (line.empty() ? "" : "; ") + c;
-    std::fprintf(stderr, "%s: %s: %s\n", operation, save_path(name).string().c_str(), line.c_str());
+    log_line(std::string(operation) + ": " + save_path(name).string() + ": " + line);
 }
 
 }  // namespace z8

@@ -9,6 +9,7 @@
 #include "menu/savefile.h"
 #include "menu/score.h"
 #include "platform/fatal.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "xvga/fileio.h"
 
@@ -112,10 +113,8 @@ void load_slots(Menu& menu) {
         // Once loaded, the table in memory is the truth: it holds every race since, also those a
         // failed save could not write. A file damaged since never replaces it by defaults.
         if (how == SaveLoad::replace) {
-            std::fprintf(stderr,
-                         "load_slotdbase: %s is missing or cut short; keeping the players in "
-                         "memory\n",
-                         save_path(kSlotFile).string().c_str());
+            log_line("load_slotdbase: " + save_path(kSlotFile).string() +
+                     " is missing or cut short; keeping the players in memory");
             save_slots(menu);
         }
         return;

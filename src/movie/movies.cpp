@@ -3,11 +3,11 @@
 #include "movie/movies.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "gfx/screen.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "res/archive.h"
 #include "res/smacker.h"
@@ -28,12 +28,12 @@ int play_movie(const std::filesystem::path& folder, std::string_view name) {
     const std::string shown(name);
     auto bytes = read_file(folder, name);
     if (!bytes) {
-        std::fprintf(stderr, "movie: %s not found\n", shown.c_str());
+        log_line("movie: " + shown + " not found");
         return kMovieUnusable;
     }
     auto movie = open_smacker(std::move(*bytes));
     if (!movie) {
-        std::fprintf(stderr, "movie: %s is not a Smacker file\n", shown.c_str());
+        log_line("movie: " + shown + " is not a Smacker file");
         return kMovieUnusable;
     }
     int voice = -1;

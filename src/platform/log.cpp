@@ -8,11 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <span>
 #include <string>
 
 #include "platform/single.h"
-#include "res/readfile.h"
 
 namespace z8 {
 namespace {
@@ -37,13 +35,21 @@ Once<fs::path>& opened_log() {
     return slot;
 }
 
+// The log stands below the readers, which write through it too: its own loop, not theirs.
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a full disk or a closed console costs the copy, not the game
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
 ssize_t tee_write(void*, const char* data, size_t size) {
     // stderr is switched to this stream only once the log file is set.
     const Tee& t = *tee().get_if();
-    // A full disk or a closed console costs the copy, not the game.
-    const std::span bytes(reinterpret_cast<const uint8_t*>(data), size);
-    write_all(t.console, bytes);
-    write_all(t.file, bytes);
+    write_all(t.console, {data, size});
+    write_all(t.file, {data, size});
     return static_cast<ssize_t>(size);
 }
 
@@ -52,6 +58,32 @@ fs::path kept(const fs::path& log, int n) {
 }
 
 }  // namespace
+
+std::string log_place(SourceLocation where) {
+    std::string_view file = where.file_name();
+    if (const size_t src = file.rfind("/src/"); src != std::string_view::npos)
+        file.remove_prefix(src + 5);
+    else if (const size_t slash = file.rfind('/'); slash != std::string_view::npos)
+        file.remove_prefix(slash + 1);
+    return std::string(file) + ":" + std::to_string(where.line());
+}
+
+void log_line(std::string_view text, SourceLocation where) {
+    std::string line(text);
+    line += '\n';
+    const Tee* t = tee().get_if();
+    if (!t) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        return;
+    }
+    const std::string placed = log_place(where) + ": " + line;
+    // Past the stream, but under its lock: in order with what other threads write to stderr.
+    flockfile(stderr);
+    std::fflush(stderr);
+    write_all(t->console, line);
+    write_all(t->file, placed);
+    funlockfile(stderr);
+}
 
 std::optional<fs::path> start_log(const fs::path& folder) {
     if (const fs::path* opened = opened_log().get_if()) return *opened;
@@ -63,7 +95,8 @@ std::optional<fs::path> start_log(const fs::path& folder) {
     }
     const int file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (file < 0) {
-        std::fprintf(stderr, "log: cannot write %s: %s\n", log.c_str(), std::strerror(errno));
+        const int error = errno;
+        log_line("log: cannot write " + log.string() + ": " + std::strerror(error));
         return std::nullopt;
     }
     const int console = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
@@ -71,9 +104,10 @@ std::optional<fs::path> start_log(const fs::path& folder) {
     io.write = tee_write;
     std::FILE* stream = fopencookie(nullptr, "w", io);
     if (!stream) {
+        const int error = errno;
         ::close(file);
         if (console >= 0) ::close(console);
-        std::fprintf(stderr, "log: cannot write %s: %s\n", log.c_str(), std::strerror(errno));
+        log_line("log: cannot write " + log.string() + ": " + std::strerror(error));
         return std::nullopt;
     }
     // Whole lines at a time, as a console shows them.

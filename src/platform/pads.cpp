@@ -3,11 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/platform_state.h"
 
@@ -170,7 +170,7 @@ void add_pad_mappings(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) ||
         SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
-        std::fprintf(stderr, "pads: cannot read the mappings in %s\n", path.c_str());
+        log_line("pads: cannot read the mappings in " + path);
 }
 
 std::optional<PadButton> pad_button_named(std::string_view name) {

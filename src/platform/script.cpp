@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/platform_state.h"
 #include "res/readfile.h"
 
@@ -175,13 +175,13 @@ ScriptState read_script(const std::string& path) {
     // A regular file of sane size only: /dev/zero would grow without end, a FIFO block the start.
     auto read = read_regular_file(path, kMaxScriptBytes);
     if (auto* err = std::get_if<std::string>(&read)) {
-        std::fprintf(stderr, "script: cannot open %s: %s\n", path.c_str(), err->c_str());
+        log_line("script: cannot open " + path + ": " + *err);
         return script;
     }
     const auto& bytes = std::get<std::vector<uint8_t>>(read);
     const std::string text(bytes.begin(), bytes.end());
     if (!valid_utf8(text)) {
-        std::fprintf(stderr, "script: cannot open %s\n", path.c_str());
+        log_line("script: cannot open " + path);
         return script;
     }
     std::istringstream lines(text);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/gl.h"
+#include "platform/log.h"
 #include "platform/platform_state.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -420,7 +421,8 @@ std::optional<std::string> platform_init(const std::string& title, unsigned scal
     if (no_desktop || SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = SDL_DisplayMode{};
     const int s = window_scale(scale, desktop.w, desktop.h);
     if (static_cast<unsigned>(s) < scale)
-        std::fprintf(stderr, "window: scale %u does not fit the desktop; using %d\n", scale, s);
+        log_line("window: scale " + std::to_string(scale) + " does not fit the desktop; using " +
+                 std::to_string(s));
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The GL table is loaded once per process and outlives the window, so the GL library must

@@ -3,9 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
+#include "platform/log.h"
 #include "platform/platform_state.h"
 
 namespace z8 {
@@ -21,12 +21,12 @@ bool attach_virtual_stick(Platform& p) {
     // A wheel: SDL would take a virtual "game controller" for one and map it.
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_WHEEL, 2, 4, 0);
     if (index < 0) {
-        std::fprintf(stderr, "virtual joystick: %s\n", SDL_GetError());
+        log_line(std::string("virtual joystick: ") + SDL_GetError());
         return false;
     }
     p.virtual_stick = SDL_JoystickOpen(index);
     if (!p.virtual_stick) {
-        std::fprintf(stderr, "virtual joystick: %s\n", SDL_GetError());
+        log_line(std::string("virtual joystick: ") + SDL_GetError());
         SDL_JoystickDetachVirtual(index);
         return false;
     }
@@ -58,7 +58,8 @@ Single<std::optional<uint32_t>>& rumble_ms() {
 
 int virtual_rumble(void*, Uint16 low, Uint16 high) {
     if (const auto ms = rumble_ms().get())
-        std::fprintf(stderr, "pad rumble %u %u %u\n", low, high, *ms);
+        log_line("pad rumble " + std::to_string(low) + " " + std::to_string(high) + " " +
+                 std::to_string(*ms));
     return 0;
 }
 
@@ -87,7 +88,7 @@ bool attach_virtual_pad(Platform& p) {
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     SDL_Joystick* joy = index < 0 ? nullptr : SDL_JoystickOpen(index);
     if (!joy) {
-        std::fprintf(stderr, "virtual pad: %s\n", SDL_GetError());
+        log_line(std::string("virtual pad: ") + SDL_GetError());
         if (index >= 0) SDL_JoystickDetachVirtual(index);
         return false;
     }

@@ -10,6 +10,7 @@
 #include "gfx/screen.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "race/bonus.h"
 #include "race/camera.h"
@@ -54,7 +55,7 @@ void load_overlay(RaceContext& ctx) {
     std::optional<Bytes> file = ctx.archive->get("surscrn.pcx");
     std::optional<PcxImage> pcx = file ? decode_pcx(*file) : std::nullopt;
     if (!pcx) {
-        std::fprintf(stderr, "load_pcx_file: surscrn.pcx not found\n");
+        log_line("load_pcx_file: surscrn.pcx not found");
         return;
     }
     const int rows = std::min<int>(pcx->height, kScreenH);
@@ -432,13 +433,12 @@ class WindowRace {
     // The context, or nothing with the reason on stderr.
     RaceContext* open() {
         if (!has_window()) {
-            std::fprintf(stderr, "the race needs OpenGL\n");
+            log_line("the race needs OpenGL");
             return nullptr;
         }
         std::shared_ptr<const RcsArchive> rcs = open_rcs_archive(game_.data_dir, "RCS");
         if (!rcs) {
-            std::fprintf(stderr, "cannot read RCS archive in %s\n",
-                         game_.data_dir.string().c_str());
+            log_line("cannot read RCS archive in " + game_.data_dir.string());
             return nullptr;
         }
         sound_ = sound_running();
@@ -453,7 +453,7 @@ class WindowRace {
     // Set-up; false with the reason on stderr.
     bool set_up(RaceInfo& info, const char* autopilot) {
         if (auto refused = setup_race(*ctx_, info, true, autopilot)) {
-            if (!refused->empty()) std::fprintf(stderr, "%s\n", refused->c_str());
+            if (!refused->empty()) log_line(*refused);
             return false;
         }
         set_sprite_set(ctx_->sprites);
@@ -490,7 +490,7 @@ class WindowRace {
 void write_recording(const std::filesystem::path& path, const RaceRecording& r) {
     const std::string text = format_recording(r);
     if (!write_file_at(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}))
-        std::fprintf(stderr, "cannot write the race recording %s\n", path.string().c_str());
+        log_line("cannot write the race recording " + path.string());
 }
 
 }  // namespace

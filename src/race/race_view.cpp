@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "race/race.h"
 #include "race/statobj.h"
@@ -72,7 +73,7 @@ ViewCamera race_view_camera(const Road& road, int32_t o, float t) {
 std::unique_ptr<RaceContext> open_race_view(const GameContext& context, int32_t stage) {
     auto rcs = open_rcs_archive(context.data_dir, "RCS");
     if (!rcs) {
-        std::cerr << "cannot read RCS archive in " << context.data_dir.string() << "\n";
+        log_line("cannot read RCS archive in " + context.data_dir.string());
         return nullptr;
     }
     auto ctx = std::make_unique<RaceContext>(context.data_dir, rcs);
@@ -116,7 +117,7 @@ void draw_race_view_frame(RaceContext& ctx, Flight& flight, uint32_t elapsed_ms)
 
 int race_view(const GameContext& context, int32_t stage) {
     if (!has_window()) {
-        std::cerr << "race view: no OpenGL\n";
+        log_line("race view: no OpenGL");
         return 1;
     }
     if (stage < 0 || stage >= kStageCount) return 1;

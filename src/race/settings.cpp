@@ -2,8 +2,8 @@
 #include "race/settings.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "platform/log.h"
 #include "xvga/inifile.h"
 
 namespace z8 {
@@ -14,9 +14,8 @@ int64_t clamped(const std::filesystem::path& file, std::string_view section, std
     const int64_t v = read_ini_setting(file, section, key);
     if (v >= lo && v <= hi) return v;
     const int64_t kept = std::clamp(v, lo, hi);
-    std::fprintf(stderr, "race: J8.INI %.*s/%.*s = %lld is out of range, using %lld\n",
-                 static_cast<int>(section.size()), section.data(), static_cast<int>(key.size()),
-                 key.data(), static_cast<long long>(v), static_cast<long long>(kept));
+    log_line("race: J8.INI " + std::string(section) + "/" + std::string(key) + " = " +
+             std::to_string(v) + " is out of range, using " + std::to_string(kept));
     return kept;
 }
 

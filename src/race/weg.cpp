@@ -3,11 +3,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <iostream>
 #include <limits>
 #include <string>
 
 #include "platform/fatal.h"
+#include "platform/log.h"
 #include "race/race.h"
 #include "res/archive.h"
 
@@ -319,11 +319,11 @@ bool build_road(Road& road, Pools& pools, Bytes file, std::string_view name, int
                 int32_t verge_texture) {
     RoadRead read = read_road_slices(file);
     if (read.error == RoadReadError::kShortFile) {
-        std::cerr << "could not open weg data " << name << "\n";
+        log_line("could not open weg data " + std::string(name));
         return false;
     }
     if (read.error != RoadReadError::kNone) {
-        std::cerr << "error reading weg data " << name << "\n";
+        log_line("error reading weg data " + std::string(name));
         return false;
     }
     const std::vector<Slice>& slices = read.slices;
@@ -372,7 +372,7 @@ bool build_road(Road& road, Pools& pools, Bytes file, std::string_view name, int
 bool load_road(RaceContext& ctx, std::string_view name) {
     auto file = read_file(ctx.data_dir, name);
     if (!file) {
-        std::cerr << "could not open weg data " << name << "\n";
+        log_line("could not open weg data " + std::string(name));
         return false;
     }
     return build_road(ctx.road, ctx.pools, *file, name, ctx.renderer.textures.find("2baans.pcx"),
@@ -395,7 +395,7 @@ int32_t find_chunk(const Road& road, int32_t start, float x, float z) {
         if (up && contains(start + d)) return start + d;
         if (down && contains(start - d)) return start - d;
     }
-    if (road.lost_searches++ == 0) std::cerr << "weg chunk is -1\n";
+    if (road.lost_searches++ == 0) log_line("weg chunk is -1");
     return start;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/log.h"
 #include "res/readfile.h"
 
 namespace z8 {
@@ -34,7 +35,7 @@ bool is_plain_name(std::string_view name) {
 std::optional<std::vector<uint8_t>> read_whole(const fs::path& path) {
     auto read = read_regular_file(path);
     if (auto* error = std::get_if<std::string>(&read)) {
-        std::fprintf(stderr, "%s: %s\n", path.string().c_str(), error->c_str());
+        log_line(path.string() + ": " + *error);
         return std::nullopt;
     }
     return std::move(std::get<std::vector<uint8_t>>(read));

@@ -7,10 +7,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <system_error>
 #include <utility>
 
+#include "platform/log.h"
 #include "res/archive.h"
 #include "res/folder_lock.h"
 #include "res/readfile.h"
@@ -221,8 +221,8 @@ class Progress {
         done_ += bytes;
         if (total_ < kProgressStep) return;
         while (done_ >= next_) {
-            std::cerr << "unpacked " << next_ / kMegabyte << " of " << total_ / kMegabyte
-                      << " MB\n";
+            log_line("unpacked " + std::to_string(next_ / kMegabyte) + " of " +
+                     std::to_string(total_ / kMegabyte) + " MB");
             next_ += kProgressStep;
         }
     }
@@ -660,7 +660,7 @@ std::optional<std::string> unpack_disc_image(const fs::path& image_path, const f
     FolderLock& lock = *locked.lock;
     if (cache_is_kept(cache_dir, image_path, rule)) return std::nullopt;
     clear_cache(cache_dir);
-    std::cerr << "unpacking " << image_name << " into " << as_text(cache_dir) << " (once)\n";
+    log_line("unpacking " + std::string(image_name) + " into " + as_text(cache_dir) + " (once)");
 
     // The marker goes last: a run cut short leaves no marker, and the next start unpacks again.
     std::stable_partition(files.begin(), files.end(),
@@ -727,7 +727,7 @@ std::optional<std::string> unpack_disc_image(const fs::path& image_path, const f
     if (auto err = lock.sync()) {
         return fail(std::nullopt, "cannot unpack " + std::string(kDiscMarkerName) + ": " + *err);
     }
-    std::cerr << "unpacked " << files.size() << " files\n";
+    log_line("unpacked " + std::to_string(files.size()) + " files");
     return std::nullopt;
 }
 

@@ -11,10 +11,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <system_error>
 
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/single.h"
 #include "res/folder_lock.h"
@@ -141,7 +141,7 @@ std::optional<std::string> hold_save_dir() {
                "players and results.";
     }
     if (!r.lock) {
-        std::fprintf(stderr, "savefile: cannot lock %s: %s\n", dir.c_str(), r.error.c_str());
+        log_line("savefile: cannot lock " + dir.string() + ": " + r.error);
         return std::nullopt;
     }
     *held = std::move(r.lock);

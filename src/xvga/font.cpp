@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <memory>
 
 #include "gfx/screen.h"
+#include "platform/log.h"
 #include "platform/single.h"
 #include "res/readfile.h"
 #include "xvga/font_find.h"
@@ -278,15 +278,14 @@ int load_font(int slot_number, std::string_view name, int pixel_height) {
             // Once per process: start-up loads the same stand-in into five slots.
             if (slot && !f->substitutes.announced) {
                 f->substitutes.announced = true;
-                std::fprintf(stderr, "font: using %s in place of \"%.*s\"\n",
-                             sub->file.string().c_str(), static_cast<int>(name.size()),
-                             name.data());
+                log_line("font: using " + sub->file.string() + " in place of \"" +
+                         std::string(name) + "\"");
             }
         }
     }
     if (!slot) {
-        std::fprintf(stderr, "font: cannot find \"%.*s\" (pass --fonts <dir> with ariblk.ttf)\n",
-                     static_cast<int>(name.size()), name.data());
+        log_line("font: cannot find \"" + std::string(name) +
+                 "\" (pass --fonts <dir> with ariblk.ttf)");
         return kFontFailed;
     }
 

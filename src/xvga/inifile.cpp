@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "platform/fatal.h"
+#include "platform/log.h"
 #include "xvga/fileio.h"
 #include "xvga/ini_text.h"
 
@@ -43,8 +44,9 @@ bool write_text(const std::filesystem::path& path, const std::string& text) {
     return write_file_at(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
-void log_line(const char* operation, const char* what, const std::filesystem::path& path) {
-    std::fprintf(stderr, "%s: %s %s\n", operation, what, path.string().c_str());
+void report(const char* operation, const char* what, const std::filesystem::path& path,
+            SourceLocation where = SourceLocation::current()) {
+    log_line(std::string(operation) + ": " + what + " " + path.string(), where);
 }
 
 // Every key of RaceInfo in the order that loading reads them: the driver keys pairwise.
@@ -122,11 +124,11 @@ void write_ini_setting(const std::filesystem::path& file, std::string_view secti
     const auto& path = require_ini_path(file, "write_ini_string_setting");
     auto text = text_for_update(path);
     if (!text) {
-        log_line("write_ini_setting", "cannot read", path);
+        report("write_ini_setting", "cannot read", path);
         return;
     }
     if (!write_text(path, ini_set_value(*text, section, key, value))) {
-        log_line("write_ini_setting", "cannot write", path);
+        report("write_ini_setting", "cannot write", path);
     }
 }
 
@@ -151,7 +153,7 @@ bool save_race_info(const RaceInfo& info) {
     const std::filesystem::path path = save_ini_path(kRaceInfoFile);
     auto text = text_for_update(path);
     if (!text) {
-        log_line("save_race_info", "cannot read", path);
+        report("save_race_info", "cannot read", path);
         return false;
     }
     // All keys are set in the text first and the file is replaced once: the same result as
@@ -162,7 +164,7 @@ bool save_race_info(const RaceInfo& info) {
     visit_save_order(info, set);
     visit_control_and_option(info, set);
     if (write_text(path, *text)) return true;
-    log_line("save_race_info", "cannot write", path);
+    report("save_race_info", "cannot write", path);
     return false;
 }
 

@@ -5,10 +5,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/single.h"
 #include "platform/sys.h"
 #include "res/archive.h"
@@ -123,7 +123,7 @@ std::shared_ptr<const Sample> convert(std::string_view name, const uint8_t* data
     const uint64_t expected =
         static_cast<uint64_t>(bytes / frame) * kOutputRate / static_cast<uint64_t>(rate);
     if (expected > kMaxSampleFrames) {
-        std::fprintf(stderr, "sound: %.*s too long\n", static_cast<int>(name.size()), name.data());
+        log_line("sound: " + std::string(name) + " too long");
         return nullptr;
     }
     std::vector<uint8_t> input(data, data + bytes);
@@ -189,7 +189,7 @@ const CacheEntry* find_or_load(SoundSystem& s, std::string_view name) {
     if (s.cache.size() >= kSampleCacheSize) return nullptr;
     const auto bytes = s.archive ? s.archive->get(name) : std::nullopt;
     if (!bytes) {
-        std::fprintf(stderr, "sound: %.*s not found\n", static_cast<int>(name.size()), name.data());
+        log_line("sound: " + std::string(name) + " not found");
         return nullptr;
     }
     const std::vector<uint8_t> file = bounded_wav(*bytes);
@@ -198,8 +198,7 @@ const CacheEntry* find_or_load(SoundSystem& s, std::string_view name) {
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &buffer, &length)) {
-        std::fprintf(stderr, "sound: %.*s: %s\n", static_cast<int>(name.size()), name.data(),
-                     SDL_GetError());
+        log_line("sound: " + std::string(name) + ": " + SDL_GetError());
         return nullptr;
     }
     auto sample = convert(name, buffer, length, wav.format, wav.channels, wav.freq);
@@ -422,8 +421,8 @@ void set_sound_buffer_freq(int handle, int32_t frequency) {
         if (!slot->system || !valid(*slot->system, handle)) return;
     }
     if (frequency < 100 || frequency > 100000) {
-        std::fprintf(stderr, "set_sound_buffer_freq: attempt at setting buffer %d to %d Hz\n",
-                     handle, frequency);
+        log_line("set_sound_buffer_freq: attempt at setting buffer " + std::to_string(handle) +
+                 " to " + std::to_string(frequency) + " Hz");
         return;
     }
     with_voice(handle, [&](Voice& v) { v.freq = frequency; });
