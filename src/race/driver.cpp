@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -266,28 +267,45 @@ LaneScan scan_lanes(const RaceContext& ctx, int32_t ci) {
     LaneScan s;
     s.ahead.fill(-1);
     s.alongside.fill(-1);
+    const Traffic& t = ctx.traffic;
+    const int32_t n = t.chunk_count;
+    if (n <= 0) return s;
     const Car& car = ctx.cars[static_cast<size_t>(ci)];
     const int32_t dir = car.forward ? 1 : -1;
-    // The chunks scanned, wrapped once for all lanes: every driven car scans each tick, and
-    // in dense traffic most of the cars are driven.
-    std::array<int32_t, kScanAhead + 1> ahead;
-    std::array<int32_t, kScanBehind + 1> behind;
-    for (size_t k = 0; k < ahead.size(); ++k)
-        ahead[k] = wrap_chunk(car.chunk + static_cast<int32_t>(k) * dir, ctx.traffic.chunk_count);
-    for (size_t k = 0; k < behind.size(); ++k)
-        behind[k] = wrap_chunk(car.chunk - static_cast<int32_t>(k) * dir, ctx.traffic.chunk_count);
-    for (int32_t lane = 0; lane <= 10; ++lane) {
-        for (int k = 0; k <= kScanAhead && s.ahead[static_cast<size_t>(lane)] < 0; ++k) {
-            const int32_t o = ctx.traffic.cell_at(ahead[static_cast<size_t>(k)], lane);
+    auto step = [n](int32_t chunk, int32_t by) {
+        chunk += by;
+        return chunk >= n ? chunk - n : chunk < 0 ? chunk + n : chunk;
+    };
+    // Every driven car scans each tick, and in dense traffic most of the cars are driven: the
+    // chunks are read nearest first, only at the cells that hold a car, and only for the lanes
+    // where nothing was found nearer, which gives each lane its nearest car as a scan of the
+    // lane's own cells would.
+    constexpr uint32_t kLanes = (1u << 11) - 1;  // 0..10
+    const int32_t own = wrap_chunk(car.chunk, n);
+    uint32_t open = kLanes;
+    for (int32_t k = 0, chunk = own; k <= kScanAhead && open != 0; ++k, chunk = step(chunk, dir)) {
+        for (uint32_t m = t.taken[static_cast<size_t>(chunk)] & open; m != 0; m &= m - 1) {
+            const int32_t lane = std::countr_zero(m);
+            const int32_t o = t.cell_at(chunk, lane);
             // In its own chunk only a car in front of it is ahead: one behind it there, taken
             // for the car ahead, made it wait for a car that waits for it.
             if (o >= 0 && o != ci &&
-                (k > 0 || in_front(ctx, car, ctx.cars[static_cast<size_t>(o)])))
+                (k > 0 || in_front(ctx, car, ctx.cars[static_cast<size_t>(o)]))) {
                 s.ahead[static_cast<size_t>(lane)] = o;
+                open &= ~(1u << lane);
+            }
         }
-        for (int k = 0; k <= kScanBehind && s.alongside[static_cast<size_t>(lane)] < 0; ++k) {
-            const int32_t o = ctx.traffic.cell_at(behind[static_cast<size_t>(k)], lane);
-            if (o >= 0 && o != ci) s.alongside[static_cast<size_t>(lane)] = o;
+    }
+    open = kLanes;
+    for (int32_t k = 0, chunk = own; k <= kScanBehind && open != 0;
+         ++k, chunk = step(chunk, -dir)) {
+        for (uint32_t m = t.taken[static_cast<size_t>(chunk)] & open; m != 0; m &= m - 1) {
+            const int32_t lane = std::countr_zero(m);
+            const int32_t o = t.cell_at(chunk, lane);
+            if (o >= 0 && o != ci) {
+                s.alongside[static_cast<size_t>(lane)] = o;
+                open &= ~(1u << lane);
+            }
         }
     }
     return s;

@@ -324,8 +324,11 @@ void leave_grid(RaceContext& ctx, int32_t i) {
     // followed last in the tick), and clearing the cell of the new chunk left the player's
     // number behind in the old one, where the police and the traffic then saw it.
     if (c.grid_cell >= 0 && static_cast<size_t>(c.grid_cell) < t.grid.size() &&
-        t.grid[static_cast<size_t>(c.grid_cell)] == i)
+        t.grid[static_cast<size_t>(c.grid_cell)] == i) {
         t.grid[static_cast<size_t>(c.grid_cell)] = -1;
+        t.taken[static_cast<size_t>(c.grid_cell / kGridCells)] &=
+            static_cast<uint16_t>(~(1u << (c.grid_cell % kGridCells)));
+    }
     c.grid_cell = -1;
 }
 
@@ -335,6 +338,7 @@ void enter_grid(RaceContext& ctx, int32_t i) {
     if (!t.on_grid(c.chunk, c.lane)) return;
     c.grid_cell = c.chunk * kGridCells + c.lane;
     t.grid[static_cast<size_t>(c.grid_cell)] = i;
+    t.taken[static_cast<size_t>(c.chunk)] |= static_cast<uint16_t>(1u << c.lane);
 }
 
 void init_traffic(RaceContext& ctx) {
@@ -343,6 +347,7 @@ void init_traffic(RaceContext& ctx) {
     t.police.assign(static_cast<size_t>(std::max(ctx.police_count, 0)), PoliceState{});
     t.chunk_count = ctx.road.chunk_count;
     t.grid.assign(static_cast<size_t>(std::max(t.chunk_count, 0)) * kGridCells, -1);
+    t.taken.assign(static_cast<size_t>(std::max(t.chunk_count, 0)), 0);
     t.player_catches = 0;
     for (RacerState& r : t.racers) r = RacerState{ctx.random.coin() ? 1 : 0, -1, 0};
     t.model_anim.fill(-1);

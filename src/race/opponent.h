@@ -73,6 +73,9 @@ struct Traffic {
     std::array<RacerState, 5> racers{};
     std::vector<PoliceState> police;
     std::vector<int32_t> grid;  // chunk x 12 cells of car numbers, -1 free
+    // Per chunk: bit `lane` set while that cell holds a car. Kept with the grid by enter_grid and
+    // leave_grid: a lane scan reads which cells of a chunk hold cars at once.
+    std::vector<uint16_t> taken;
     int32_t chunk_count = 0;
     int32_t player_catches = 0;  // catches of the player this tick, turned into fines
     std::array<int32_t, kCarModelCount> model_texture{};  // body textures, -1 not loaded

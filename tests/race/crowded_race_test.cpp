@@ -1,5 +1,6 @@
 // A race with far more traffic than the golden replays hold: the collision partners looked up
-// by where they stand must give the same race, tick by tick, as testing every partner.
+// by where they stand must give the same race, tick by tick, as testing every partner, and the
+// lane scan's marks of the cells that hold a car must follow the grid.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "demo/race_data.h"
 #include "demo_race.h"
+#include "race/opponent.h"
 #include "race/replay.h"
 #include "support/temp_dir.h"
 
@@ -24,6 +26,7 @@ class CrowdedRace : public test::DemoRace {
     struct Run {
         std::vector<uint64_t> hashes;  // after each tick
         size_t most_driven = 0;
+        int unmarked = 0;  // cells whose mark for the lane scan disagrees with the grid, all ticks
     };
 
     Run run(bool all_pairs) {
@@ -42,6 +45,11 @@ class CrowdedRace : public test::DemoRace {
             tick(*ctx);
             r.hashes.push_back(race_hash(*ctx));
             r.most_driven = std::max(r.most_driven, ctx->traffic.near.size());
+            const Traffic& t = ctx->traffic;
+            for (int32_t ch = 0; ch < t.chunk_count; ++ch)
+                for (int32_t lane = 0; lane < kGridCells; ++lane)
+                    r.unmarked += (t.cell_at(ch, lane) >= 0) !=
+                                  (((t.taken[static_cast<size_t>(ch)] >> lane) & 1) != 0);
         }
         return r;
     }
@@ -57,6 +65,9 @@ TEST_F(CrowdedRace, PartnersByPlaceCollideAsEveryPartnerDoes) {
     EXPECT_EQ(a, every.hashes.end()) << "the races part at tick " << a - every.hashes.begin();
     // Queues of woken cars formed far beyond the driven range (some 80 cars near the player).
     EXPECT_GT(every.most_driven, 200u);
+    // Cars leaving and entering cells by the thousand: the lane scan's marks of the cells that
+    // hold a car follow the grid.
+    EXPECT_EQ(by_place.unmarked, 0);
 }
 
 }  // namespace
