@@ -168,7 +168,7 @@ const std::vector<int32_t>& partners_near(RaceContext& ctx, int32_t i) {
     Traffic& t = ctx.traffic;
     if (t.all_pairs) return t.partners;
     const Car& c = car_at(ctx, i);
-    return t.index.near(ctx.cars, c.x + c.velocity_x, c.z + c.velocity_z, c.radius, t.partners);
+    return t.index.near(c.x + c.velocity_x, c.z + c.velocity_z, c.radius, t.partners);
 }
 
 void turn_and_limit(RaceContext& ctx, int32_t i) {
@@ -502,10 +502,11 @@ void update_cars(RaceContext& ctx, const DriveInput& live) {
             if (j == i) continue;
             Car& b = car_at(ctx, j);
             if (b.chunk < a.chunk - 1) continue;
-            // The speed of the impact, as it was before the knock changed the two.
-            const float impact =
-                std::hypot(a.velocity_x - b.velocity_x, a.velocity_z - b.velocity_z);
+            // The speed of the impact, as it was before the knock changed the two; measured
+            // only for a knock.
+            const float dvx = a.velocity_x - b.velocity_x, dvz = a.velocity_z - b.velocity_z;
             if (collide_cars(a, b, true) == 2) {
+                const float impact = std::hypot(dvx, dvz);
                 ctx.events.push_back({.kind = RaceEvent::Kind::collision,
                                       .distance = distance_to_player(ctx, a.x, a.y, a.z),
                                       .speed = a.speed});

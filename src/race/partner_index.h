@@ -22,16 +22,23 @@ class PartnerIndex {
     // Files car `i`, a partner, again after its position changed.
     void move(const std::vector<Car>& cars, int32_t i);
     // The partners that may lie within `radius` + a partner's radius of (x, z), in number
-    // order; `partners` itself when the place or the radius is no plain number.
-    const std::vector<int32_t>& near(const std::vector<Car>& cars, float x, float z, float radius,
+    // order, as they stood when last filed; `partners` itself when the place or the radius is no
+    // plain number.
+    const std::vector<int32_t>& near(float x, float z, float radius,
                                      const std::vector<int32_t>& partners);
 
   private:
     static constexpr int32_t kStray = -2, kNone = -1;
     uint32_t slot_of(float x, float z) const;
     void file(const Car& c, int32_t i);
-    std::vector<int32_t> head_;   // per slot: the first car, -1 none
-    std::vector<int32_t> next_;   // per car: the next car of its slot
+    // Per car: the next car of its slot and where it stands, read together by a look-up, which
+    // so walks a slot's list without touching the cars themselves.
+    struct Link {
+        int32_t next;
+        float x, z;
+    };
+    std::vector<int32_t> head_;  // per slot: the first car, -1 none
+    std::vector<Link> link_;
     std::vector<int32_t> where_;  // per car: its slot, kStray, kNone when not filed
     std::vector<int32_t> stray_;  // in number order
     std::vector<int32_t> found_;
