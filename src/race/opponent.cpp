@@ -262,6 +262,10 @@ void build_lists(RaceContext& ctx) {
     std::vector<uint8_t>& partner = t.partner;
     partner.assign(n, 0);
     const int32_t pc = ctx.cars[0].chunk;
+    // A woken car meets the cars standing around it, beyond the partner range too. The woken
+    // cars of a queue stand close together: each chunk around one is read once.
+    std::vector<uint8_t>& around = t.around;
+    around.assign(static_cast<size_t>(std::max(t.chunk_count, 0)), 0);
     for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
         const size_t k = static_cast<size_t>(i);
         const Car& c = ctx.cars[k];
@@ -269,14 +273,7 @@ void build_lists(RaceContext& ctx) {
         const int32_t d = std::abs(c.chunk - pc);
         if (i < 6 || d <= kNearChunks || t.woken[k]) t.driven[k] = 1;
         if (i < 6 || d <= kPartnerChunks) partner[k] = 1;
-    }
-    // A woken car meets the cars standing around it, beyond the partner range too. The woken
-    // cars of a queue stand close together: each chunk around one is read once.
-    std::vector<uint8_t>& around = t.around;
-    around.assign(static_cast<size_t>(std::max(t.chunk_count, 0)), 0);
-    for (int32_t i = 6; i < static_cast<int32_t>(n); ++i) {
-        const Car& c = ctx.cars[static_cast<size_t>(i)];
-        if (!t.driven[static_cast<size_t>(i)] || std::abs(c.chunk - pc) <= kNearChunks) continue;
+        if (i < 6 || d <= kNearChunks || !t.woken[k]) continue;
         for (int32_t ch = c.chunk - 2; ch <= c.chunk + 2; ++ch)
             if (ch >= 0 && ch < t.chunk_count) around[static_cast<size_t>(ch)] = 1;
     }
