@@ -264,6 +264,7 @@ int run(const std::vector<std::string>& args) {
     set_font_dir(options.fonts_dir);
     std::unique_ptr<Menu> menu = Menu::create();
     menu->archive = ctx.menu_archive;
+    menu->sprites = ctx.menu_sprites;
     // Without a sound device the game runs silently; the screenshot mode never starts sound.
     if (headless || init_sound(kMenuVoices, ctx.menu_archive)) menu->no_sound_device = 1;
     for (const auto& f : kStartFonts) {

@@ -43,6 +43,7 @@ class Screens : public test::DemoPictures {
         set_save_dir(save_);
         menu_ = Menu::create();
         menu_->archive = menu_files_;
+        menu_->sprites = sprites_;
         menu_->options = kDefaultOptions;
         menu_->controls = kDefaultControls;
         create_player(*menu_, 0, "Eva");
