@@ -166,8 +166,8 @@ struct ControlsScreen {
         {
             auto s = screen().lock();
             draw_frame(menu, s->pages[1], kAnimPanel, kPanelFrames - 1, kPanelX, kPanelY);
-            draw_wrapped_text(s->pages[1], s->palette, kPanelStyle, kPanelX + 20, kPanelY + 20,
-                              200, text);
+            draw_wrapped_text(s->pages[1], s->palette, kPanelStyle, kPanelX + 20, kPanelY + 20, 200,
+                              text);
             copy_rect(s->pages[1], s->pages[0], kPanelX, kPanelRight, kPanelY, kPanelBottom);
         }
         menu_present();

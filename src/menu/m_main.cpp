@@ -95,7 +95,8 @@ void draw_stage_picture(Menu& menu) {
     const int n = main_menu_image(menu, kStageAnim, level);
     auto screen_lock = screen().lock();
     draw_menu_sprite(menu, screen_lock->pages[1], n, kStageX, kStageY, kSpriteTopLeft);
-    const Sprite* s = menu.sprites && n >= 1 ? menu.sprites->at(static_cast<size_t>(n - 1)) : nullptr;
+    const Sprite* s =
+        menu.sprites && n >= 1 ? menu.sprites->at(static_cast<size_t>(n - 1)) : nullptr;
     if (!s || s->pixels.empty()) return;
     const int x1 = std::min<int>(kScreenW, kStageX + static_cast<int>(s->width));
     const int y1 = std::min<int>(kScreenH, kStageY + static_cast<int>(s->height));

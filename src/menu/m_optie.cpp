@@ -102,8 +102,7 @@ struct OptionsScreen {
                 for (int k = 0; k <= kMaxVolume; ++k) {
                     const int x = 46 + 26 * k;
                     draw_frame(page, music_used && o().music_volume >= k ? 55 : 56, k, x, 159);
-                    draw_frame(page, effects_used && o().effects_volume >= k ? 55 : 56, k, x,
-                               229);
+                    draw_frame(page, effects_used && o().effects_volume >= k ? 55 : 56, k, x, 229);
                 }
             }
         }

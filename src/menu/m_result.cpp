@@ -147,8 +147,7 @@ void run_result_score_view(Menu& menu, int table) {
         copy_rect(s->pages[2], page, kTableLeft, kTableRight, kTableTop, kTableBottom);
         for (int offset : {2, 1, 0})
             draw_score_rows(page, s->palette, kListStyle, menu.scores[static_cast<size_t>(table)],
-                            overall ? kResultScoreOverall : kResultScoreStage, offset,
-                            offset != 0);
+                            overall ? kResultScoreOverall : kResultScoreStage, offset, offset != 0);
         copy_rect(page, s->pages[0], kTableLeft, kTableRight, kTableTop, kTableBottom);
     }
     menu_present();

@@ -35,12 +35,12 @@ void draw_table(Menu& menu, int stage) {
         copy_rect(s->pages[2], page, kAreaLeft, kAreaRight, kAreaTop, kAreaBottom);
         for (int offset : {2, 1, 0})
             draw_score_rows(page, s->palette, kScoreStyle, table, layout, offset, offset != 0);
-        draw_menu_sprite(menu, page,
-                         get_control_image_index(menu, kAnimTitle,
-                                                 overall ? kOverallTitleFrame : stage),
-                         0, 112, kTopLeft);
-        draw_menu_sprite(menu, page, get_control_image_index(menu, kAnimHeader, overall ? 0 : 1),
-                         0, 153, kTopLeft);
+        draw_menu_sprite(
+            menu, page,
+            get_control_image_index(menu, kAnimTitle, overall ? kOverallTitleFrame : stage), 0, 112,
+            kTopLeft);
+        draw_menu_sprite(menu, page, get_control_image_index(menu, kAnimHeader, overall ? 0 : 1), 0,
+                         153, kTopLeft);
         copy_rect(page, s->pages[0], 0, kScreenW, 112, kAreaBottom);
     }
     menu_present();

@@ -36,7 +36,8 @@ constexpr std::string_view kAskName = "Vul je naam in en wordt lid van de J8 Rac
 
 // The area the rows cover, copied from the drawing page to the screen.
 void show_rows(Screen& screen, int page) {
-    copy_rect(screen_page(screen, page), screen.pages[0], kRowX, kRowX + kRowWidth, kRowY, kRowY + kRowStep * kSlotCount);
+    copy_rect(screen_page(screen, page), screen.pages[0], kRowX, kRowX + kRowWidth, kRowY,
+              kRowY + kRowStep * kSlotCount);
 }
 
 // Asks a name for `slot` and creates the player there; false when the request was cancelled.

@@ -417,7 +417,7 @@ TEST_F(Forms, EditBoxDrawsInTheStyleOfItsForm) {
     ASSERT_EQ(load_font(1, "Arial Black", 13), kFontLoaded);
     ASSERT_EQ(load_font(2, "Arial Black", 23), kFontLoaded);
     Palette pal;
-    pal.rgb[3 * 1] = 255;  // 1: red, the focused box
+    pal.rgb[3 * 1] = 255;                                            // 1: red, the focused box
     pal.rgb[3 * 2] = pal.rgb[3 * 2 + 1] = pal.rgb[3 * 2 + 2] = 255;  // 2: white
     set_palette(pal);
     const TextStyle name{2, 0x000000, 0xF0FAFA, kFontOpaque};

@@ -23,10 +23,9 @@ class Scores : public test::GameRun {
         expect_background(s, "Score.pcx");
         expect_drawn([&](Page& page, const Palette& palette) {
             for (int offset : {2, 1, 0})
-                draw_score_rows(page, palette, {2, 0, 0, kFontTransparent},
-                                tables[overall ? 0 : stage + 1],
-                                overall ? kScoreScreenOverall : kScoreScreenStage, offset,
-                                offset != 0);
+                draw_score_rows(
+                    page, palette, {2, 0, 0, kFontTransparent}, tables[overall ? 0 : stage + 1],
+                    overall ? kScoreScreenOverall : kScoreScreenStage, offset, offset != 0);
         });
         expect_sprite(kTitleSprites[overall ? 6 : stage], 0, 112);
         expect_sprite(kHeaderSprites[overall ? 0 : 1], 0, 153);

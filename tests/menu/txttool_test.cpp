@@ -110,10 +110,11 @@ TEST_F(TxtToolTest, ClippedLineEndsInAnEllipsisWhenTooWide) {
         if (c.limit == -2) {
             EXPECT_NE(want, c.text);
         }
-        EXPECT_EQ(drawn([&](Page& p, const Palette& pal) {
-                      draw_text_clipped(p, pal, style_, 30, 40, limit, c.text);
-                  }),
-                  drawn([&](Page& p, const Palette& pal) { draw_text(p, pal, style_, 30, 40, want); }));
+        EXPECT_EQ(
+            drawn([&](Page& p, const Palette& pal) {
+                draw_text_clipped(p, pal, style_, 30, 40, limit, c.text);
+            }),
+            drawn([&](Page& p, const Palette& pal) { draw_text(p, pal, style_, 30, 40, want); }));
     }
 }
 
@@ -199,8 +200,7 @@ TEST_F(TxtToolTest, ScoreRowsPlaceEveryColumn) {
                     char money[16];
                     std::snprintf(money, sizeof money, "%9d", e.money);
                     if (l.money_width > 0)
-                        draw_text_clipped(p, pal, t, c.offset + l.money_x, y, l.money_width,
-                                          money);
+                        draw_text_clipped(p, pal, t, c.offset + l.money_x, y, l.money_width, money);
                     else
                         draw_text(p, pal, t, c.offset + l.money_x, y, money);
                 }
