@@ -66,7 +66,6 @@ void BM_RaceFrame(benchmark::State& state) {
     std::string refused;
     auto ctx = set_up(&refused, state.range(0) != 0);
     if (!ctx) return state.SkipWithError(refused.c_str());
-    set_sprite_set(ctx->sprites);
     // Into the race: the intro and the countdown, drawn.
     while (ctx->status.state != RaceState::Racing) {
         race_tick(*ctx, {}, true);

@@ -153,13 +153,11 @@ void bench_hud(benchmark::State& state, bool with_tick) {
     if (!race.ctx) return;
     RaceContext& ctx = *race.ctx;
     ctx.settings.dashboard = state.range(0) != 0;
-    set_sprite_set(ctx.sprites);
     for (auto _ : state) {
         if (with_tick) race.tick();
         draw_hud(ctx);
         draw_state_message(ctx);
     }
-    set_sprite_set(nullptr);
 }
 
 void BM_RaceTickWithHud(benchmark::State& state) {

@@ -50,7 +50,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "race_shots: the race did not start\n");
         return 1;
     }
-    set_sprite_set(ctx.sprites);
     set_glshot_writer([](const std::string& path, std::span<const uint8_t> rgb, int w, int h) {
         if (auto err = write_png(path, rgb, w, h, 3, {}))
             std::fprintf(stderr, "%s\n", err->c_str());

@@ -122,46 +122,6 @@ void draw_sprite(Page& page, const SpriteArchive& sprites, int n, int x, int y, 
               kTransparentColour);
 }
 
-void clear_page(int page, uint8_t colour) {
-    auto s = screen().lock();
-    clear_page(screen_page(*s, page), colour);
-}
-
-void copy_rect(int source_page, int destination_page, int x0, int x1, int y0, int y1) {
-    auto s = screen().lock();
-    copy_rect(screen_page(*s, source_page), screen_page(*s, destination_page), x0, x1, y0, y1);
-}
-
-void fill_rect_nearest(int page, uint32_t colour, int x, int y, int w, int h) {
-    auto s = screen().lock();
-    fill_rect(screen_page(*s, page), nearest_colour(s->palette, colour), x, y, w, h);
-}
-
-void blit(int page, std::span<const uint8_t> pixels, int w, int h, int x, int y,
-          std::optional<uint8_t> key) {
-    auto s = screen().lock();
-    blit_into(screen_page(*s, page), pixels, w, h, x, y, key);
-}
-
-void show_picture(int flags, int page, const PictureView& picture, int x, int y) {
-    auto s = screen().lock();
-    show_picture(screen_page(*s, page), s->palette, flags, picture, x, y);
-}
-
-void draw_sprite(int page, int n, int x, int y, int flags) {
-    auto s = screen().lock();
-    Page& p = screen_page(*s, page);
-    if (s->sprite_set) draw_sprite(p, *s->sprite_set, n, x, y, flags);
-}
-
-void set_sprite_set(std::shared_ptr<const SpriteArchive> sprites) {
-    screen().lock()->sprite_set = std::move(sprites);
-}
-
-std::shared_ptr<const SpriteArchive> sprite_set() {
-    return screen().lock()->sprite_set;
-}
-
 void set_palette(const Palette& palette) {
     screen().lock()->palette = palette;
 }

@@ -1,12 +1,10 @@
-// The indexed 640x480 screen: three pages of palette indices, one palette, the sprite set, and
-// the drawing operations that the menus, movies, texts and the dashboard use.
+// The indexed 640x480 screen: three pages of palette indices and one palette, and the drawing
+// operations that the menus, movies, texts and the dashboard use.
 //
-// Drawing takes what it draws on and with: the calls that take a Page& (and the sprite set or
-// palette they need) touch no other state, so a caller locks the screen once, takes its page
-// and draws a whole picture with the sprites it owns. Every call clips to the 640x480 page,
-// which is all the clipping any picture needs, so a bare Page& is the whole target.
-// The older calls that take a page number lock the screen for each call and use its current
-// sprite set; they are thin wrappers kept for the callers not yet moved, and go with the last.
+// Drawing takes what it draws on and with: every call takes a Page& (and the sprite set or
+// palette it needs) and touches no other state, so a caller locks the screen once, takes its
+// page and draws a whole picture with the sprites it owns. Every call clips to the 640x480
+// page, which is all the clipping any picture needs, so a bare Page& is the whole target.
 #pragma once
 
 #include <array>
@@ -37,10 +35,9 @@ using Page = std::array<uint8_t, kPageBytes>;
 struct Screen {
     std::array<Page, kPageCount> pages{};  // page 0 is shown; 1 and 2 are work pages
     Palette palette{};
-    std::shared_ptr<const SpriteArchive> sprite_set;
 };
 
-// The one screen of the main thread. Code that draws into pages itself (the fonts) locks it:
+// The one screen of the main thread. A drawing step locks it once and draws on its pages:
 // `auto s = screen().lock(); Page& p = screen_page(*s, 2);`
 Single<Screen>& screen();
 
@@ -76,18 +73,6 @@ void show_picture(Page& page, Palette& palette, int flags, const PictureView& pi
 // (x, y) is the top-left corner.
 inline constexpr int kSpriteTopLeft = 2;
 void draw_sprite(Page& page, const SpriteArchive& sprites, int n, int x, int y, int flags);
-
-// The same on page 0, 1 or 2 of the screen, with its palette and current sprite set (none set:
-// draw_sprite draws nothing).
-void clear_page(int page, uint8_t colour);
-void copy_rect(int source_page, int destination_page, int x0, int x1, int y0, int y1);
-void fill_rect_nearest(int page, uint32_t colour, int x, int y, int w, int h);
-void blit(int page, std::span<const uint8_t> pixels, int w, int h, int x, int y,
-          std::optional<uint8_t> key = std::nullopt);
-void show_picture(int flags, int page, const PictureView& picture, int x, int y);
-void draw_sprite(int page, int n, int x, int y, int flags);
-void set_sprite_set(std::shared_ptr<const SpriteArchive> sprites);
-std::shared_ptr<const SpriteArchive> sprite_set();
 
 void set_palette(const Palette& palette);
 Palette palette();

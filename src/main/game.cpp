@@ -50,9 +50,8 @@ constexpr struct {
 } kStartFonts[] = {{0, 13}, {1, 20}, {2, 23}, {3, 18}, {4, 18}};
 
 void clear_pages() {
-    clear_page(0, 0);
-    clear_page(2, 0);
-    clear_page(1, 0);
+    auto s = screen().lock();
+    for (Page& page : s->pages) clear_page(page, 0);
 }
 
 void reset_all(Menu& menu, GameContext& ctx) {
@@ -260,17 +259,13 @@ int run(const std::vector<std::string>& args) {
         platform_shutdown();
         return kExitFailure;
     }
-    set_sprite_set(ctx.menu_sprites);
     set_font_dir(options.fonts_dir);
     std::unique_ptr<Menu> menu = Menu::create();
     menu->archive = ctx.menu_archive;
+    menu->sprites = ctx.menu_sprites;
     // Without a sound device the game runs silently; the screenshot mode never starts sound.
     if (headless || init_sound(kMenuVoices, ctx.menu_archive)) menu->no_sound_device = 1;
-    for (const auto& f : kStartFonts) {
-        load_font(f.slot, "Arial Black", f.height);
-        set_font_colours(f.slot, 0x000000, 0xFFFFFF);
-        set_font_mode(f.slot, 1);
-    }
+    for (const auto& f : kStartFonts) load_font(f.slot, "Arial Black", f.height);
 
     int exit_code = kExitOk;
     if (options.race_view_stage) {

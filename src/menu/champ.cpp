@@ -96,7 +96,10 @@ bool process_race_result(Menu& menu, RaceInfo& info) {
     if (stage < kStageCount) return true;
 
     // The championship is over: the player's total enters the overall table and the slot is freed.
-    for (int page : {0, 1, 2}) clear_page(page, 0);
+    {
+        auto s = screen().lock();
+        for (Page& page : s->pages) clear_page(page, 0);
+    }
     ScoreTable& overall = menu.scores[0];
     insert_score(overall, slot_name(menu, menu.active_slot),
                  slot_total_seconds(menu, menu.active_slot), kStageCount, slot.money);

@@ -33,10 +33,14 @@ constexpr const char* kButtonSetNames[] = {
 constexpr const char* kAreaSetNames[] = {"MstAreabuttons", "McAreabuttons", "MoAreabuttons",
                                          "MsAreabuttons", "MnsAreabuttons"};
 
-const Sprite* sprite_of(int n) {
-    auto set = sprite_set();
-    if (!set || n < 1) return nullptr;
-    const Sprite* s = set->at(static_cast<size_t>(n - 1));
+// The question of the name: its edit box, and under it the word to a pad.
+constexpr TextStyle kNameStyle{2, 0x000000, 0xF0FAFA, kFontOpaque};
+constexpr TextStyle kMessageStyle{1, 0x000000, 0x1EFAFF, kFontTransparent};
+constexpr TextStyle kPadHintStyle{1, 0x000000, kPadHintColour, kFontTransparent};
+
+const Sprite* sprite_of(const Menu& menu, int n) {
+    if (!menu.sprites || n < 1) return nullptr;
+    const Sprite* s = menu.sprites->at(static_cast<size_t>(n - 1));
     return s && !s->pixels.empty() ? s : nullptr;
 }
 
@@ -67,22 +71,23 @@ void draw_edit_box(Menu& menu, int i) {
     const bool focused = f.focus == i;
     const uint32_t bg = focused ? f.box_focus_background : f.box_background;
     const uint32_t fg = focused ? f.box_focus_text : f.box_text;
-    fill_rect_nearest(0, bg, c.x, c.y, def.width, def.height);
-    const int previous = current_font();
-    const int font = f.font[static_cast<size_t>(i)];
-    select_font(font);
     const std::string& text = f.text[static_cast<size_t>(i)];
-    const int width = text_width(text).value_or(0);
-    if (focused && f.replace_pending[static_cast<size_t>(i)]) {
-        fill_rect_nearest(0, fg, c.x + 1, c.y + 1, width, def.height - 2);
-        set_font_colours(font, fg, bg);
-    } else {
-        set_font_colours(font, bg, fg);
-    }
-    draw_text(0, c.x + 1, c.y, text);
-    if (focused && (game_clock().now_ms() / 500) % 2 == 0)
-        fill_rect_nearest(0, fg, c.x + 1 + width, c.y + 2, 1, def.height - 4);
-    select_font(previous);
+    TextStyle style = f.edit_style;
+    const int width = text_width(style, text).value_or(0);
+    const bool marked = focused && f.replace_pending[static_cast<size_t>(i)];
+    // Text waiting to be replaced shows inverted.
+    style.background = marked ? fg : bg;
+    style.foreground = marked ? bg : fg;
+    const bool cursor = focused && (game_clock().now_ms() / 500) % 2 == 0;
+    auto s = screen().lock();
+    Page& page = screen_page(*s, 0);
+    fill_rect(page, nearest_colour(s->palette, bg), c.x, c.y, def.width, def.height);
+    if (marked)
+        fill_rect(page, nearest_colour(s->palette, fg), c.x + 1, c.y + 1, width, def.height - 2);
+    draw_text(page, s->palette, style, c.x + 1, c.y, text);
+    if (cursor)
+        fill_rect(page, nearest_colour(s->palette, fg), c.x + 1 + width, c.y + 2, 1,
+                  def.height - 4);
 }
 
 int visual_state(const Menu& menu, int i) {
@@ -179,7 +184,11 @@ void drop_form(Menu& menu) {
     menu.form.controls.clear();
 }
 
-void open_form(Menu& menu, std::span<const Control> controls) {
+void draw_menu_sprite(const Menu& menu, Page& page, int n, int x, int y, int flags) {
+    if (menu.sprites) draw_sprite(page, *menu.sprites, n, x, y, flags);
+}
+
+void open_form(Menu& menu, std::span<const Control> controls, const TextStyle& edit_style) {
     FormState& f = menu.form;
     if (f.open) drop_form(menu);
     f.focus = -1;
@@ -191,6 +200,7 @@ void open_form(Menu& menu, std::span<const Control> controls) {
         f.controls.push_back(c);
     }
     f.open = true;
+    f.edit_style = edit_style;
     f.box_background = 0x000000;
     f.box_text = 0xFFFFFF;
     f.box_focus_background = 0x0000FF;
@@ -199,7 +209,7 @@ void open_form(Menu& menu, std::span<const Control> controls) {
         const Control& c = f.controls[i];
         if (c.type == kPushButton) {
             ButtonDef& b = menu.data.button(c.id);
-            if (const Sprite* s = sprite_of(get_control_image_index(menu, b.state_anim, 0))) {
+            if (const Sprite* s = sprite_of(menu, get_control_image_index(menu, b.state_anim, 0))) {
                 if (b.width == -1) b.width = static_cast<int32_t>(s->width);
                 if (b.height == -1) b.height = static_cast<int32_t>(s->height);
             }
@@ -208,16 +218,16 @@ void open_form(Menu& menu, std::span<const Control> controls) {
             AreaButtonDef& a = menu.data.area(c.id);
             if (a.anim >= 0) {
                 const int n = get_control_image_index(menu, a.anim, 0);
-                if (const Sprite* s = sprite_of(n)) {
+                if (const Sprite* s = sprite_of(menu, n)) {
                     if (a.width == -1) a.width = static_cast<int32_t>(s->width);
                     if (a.height == -1) a.height = static_cast<int32_t>(s->height);
                 }
-                draw_sprite(0, n, c.x + a.width / 2, c.y + a.height / 2, 0);
+                auto s = screen().lock();
+                draw_menu_sprite(menu, s->pages[0], n, c.x + a.width / 2, c.y + a.height / 2, 0);
             }
         } else if (is_edit(c)) {
             f.text[i] = std::string(menu.data.edit_box(c.id).default_text);
             f.replace_pending[i] = !f.text[i].empty();
-            f.font[i] = current_font();
         }
         f.state[i] = c.initial_state == 4 ? 1 : c.initial_state;
         if ((c.initial_state == 1 || c.initial_state == 4) && f.focus < 0)
@@ -233,8 +243,9 @@ void draw_button(Menu& menu, int index, int state) {
     const Control& c = menu.form.controls.at(static_cast<size_t>(index));
     if (c.id.kind != ControlId::Kind::Button) fatal("not a button: " + control_id_name(c.id));
     const ButtonDef& b = menu.data.button(c.id);
-    draw_sprite(0, get_control_image_index(menu, b.state_anim, state), c.x + b.width / 2,
-                c.y + b.height / 2, 0);
+    auto s = screen().lock();
+    draw_menu_sprite(menu, s->pages[0], get_control_image_index(menu, b.state_anim, state),
+                     c.x + b.width / 2, c.y + b.height / 2, 0);
 }
 
 void redraw_controls(Menu& menu, bool force) {
@@ -342,8 +353,10 @@ int32_t handle_form_event(Menu& menu, const InputSnapshot& event) {
         if (b.focus_anim >= 0 && now - f.last_anim_ms > kFocusStepMs) {
             f.last_anim_ms = now;
             const Control& c = f.controls[static_cast<size_t>(f.focus)];
-            draw_sprite(0, get_control_image_index(menu, b.focus_anim, b.frame), c.x + b.width / 2,
-                        c.y + b.height / 2, 0);
+            auto s = screen().lock();
+            draw_menu_sprite(menu, s->pages[0],
+                             get_control_image_index(menu, b.focus_anim, b.frame),
+                             c.x + b.width / 2, c.y + b.height / 2, 0);
             if (++b.frame >= menu.data.anims[static_cast<size_t>(b.focus_anim)].count) b.frame = 0;
         }
     }
@@ -390,20 +403,26 @@ int32_t handle_form_event(Menu& menu, const InputSnapshot& event) {
 // ---- Requesters --------------------------------------------------------------------------
 
 void close_requester(Menu& menu) {
-    copy_rect(1, 0, 0, kScreenW, 0, kScreenH);
+    {
+        auto s = screen().lock();
+        copy_rect(s->pages[1], s->pages[0], 0, kScreenW, 0, kScreenH);
+    }
     menu_present();
     wait_released(menu);
     drop_form(menu);
 }
 
 void show_requester_background(Menu& menu, int anim, std::string_view message) {
-    copy_rect(0, 1, 0, kScreenW, 0, kScreenH);
+    {
+        auto s = screen().lock();
+        copy_rect(s->pages[0], s->pages[1], 0, kScreenW, 0, kScreenH);
+    }
     shade_page0();
-    draw_sprite(0, get_control_image_index(menu, anim, 0), kRequesterX, kRequesterY,
-                kSpriteTopLeft);
-    select_font(1);
-    set_font_colours(1, 0x000000, 0x1EFAFF);
-    draw_wrapped_text(0, kMessageX, kMessageY, kMessageWidth, message);
+    auto s = screen().lock();
+    draw_menu_sprite(menu, s->pages[0], get_control_image_index(menu, anim, 0), kRequesterX,
+                     kRequesterY, kSpriteTopLeft);
+    draw_wrapped_text(s->pages[0], s->palette, kMessageStyle, kMessageX, kMessageY, kMessageWidth,
+                      message);
 }
 
 namespace {
@@ -453,10 +472,7 @@ void show_message(Menu& menu, std::string_view message) {
 
 std::optional<std::string> ask_name(Menu& menu, std::string_view message) {
     show_requester_background(menu, 12, message);
-    select_font(2);
-    set_font_colours(2, 0x000000, 0xF0FAFA);
-    set_font_mode(2, kFontOpaque);
-    open_form(menu, kFormReqi);
+    open_form(menu, kFormReqi, kNameStyle);
     if (control_count(menu) > 2 && menu.form.state[2] != kDisabled) set_focus(menu, 2);
     std::optional<std::string> name;
     int channel = -1;
@@ -468,9 +484,10 @@ std::optional<std::string> ask_name(Menu& menu, std::string_view message) {
         if (menu.input.key_from_pad && !pad_told) {
             pad_told = true;
             menu.input.key = 0;
-            select_font(1);
-            set_font_colours(1, 0, kPadHintColour);
-            draw_text(0, kPadHintX, kPadHintY, kPadHint);
+            {
+                auto s = screen().lock();
+                draw_text(s->pages[0], s->palette, kPadHintStyle, kPadHintX, kPadHintY, kPadHint);
+            }
             menu_present();
         }
         const int32_t r = handle_form_event(menu, menu.input);
@@ -497,7 +514,6 @@ std::optional<std::string> ask_name(Menu& menu, std::string_view message) {
         }
         idle_step();
     }
-    set_font_mode(2, kFontTransparent);
     close_requester(menu);
     return name;
 }

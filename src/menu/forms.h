@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/screen.h"
 #include "platform/sys.h"
+#include "xvga/font.h"
 
 namespace z8 {
 
@@ -187,16 +189,18 @@ struct FormState {
     std::array<int32_t, kMaxControls> drawn{};
     std::array<std::string, kMaxControls> text{};
     std::array<bool, kMaxControls> replace_pending{};
-    std::array<int32_t, kMaxControls> font{};
     int32_t focus = -1;
     int32_t armed = -1;
     uint32_t last_anim_ms = 0;
-    // Edit-box colours, 0x00BBGGRR, set when a form opens.
+    // The edit boxes' font and mode, given when the form opens; their colours are these.
+    TextStyle edit_style{};
     uint32_t box_background = 0x000000, box_text = 0xFFFFFF;
     uint32_t box_focus_background = 0x0000FF, box_focus_text = 0xFFFFFF;
 };
 
-void open_form(Menu& menu, std::span<const Control> controls);
+// Opens a form and draws it; its edit boxes (if any) draw their text in edit_style's font and
+// mode.
+void open_form(Menu& menu, std::span<const Control> controls, const TextStyle& edit_style = {});
 void drop_form(Menu& menu);
 void redraw_controls(Menu& menu, bool force);
 int32_t handle_form_event(Menu& menu, const InputSnapshot& event);
@@ -214,6 +218,8 @@ struct Size {
 };
 Size control_size(const Menu& menu, ControlId id);
 int get_control_image_index(const Menu& menu, int anim, int frame);
+// Sprite n of the menu's own set (nothing without one), as draw_sprite places it.
+void draw_menu_sprite(const Menu& menu, Page& page, int n, int x, int y, int flags);
 std::string get_edit_box_text(const Menu& menu, int index);
 
 // Requesters: modal, over the current screen, which they restore when answered.

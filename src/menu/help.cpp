@@ -35,7 +35,8 @@ void show_control(Menu& menu, int i) {
     const Size s = control_size(menu, c.id);
     const int x0 = std::clamp(c.x, 0, kScreenW), x1 = std::clamp(c.x + s.width, 0, kScreenW);
     const int y0 = std::clamp(c.y, 0, kScreenH), y1 = std::clamp(c.y + s.height, 0, kScreenH);
-    if (x0 < x1 && y0 < y1) copy_rect(1, 0, x0, x1, y0, y1);
+    auto page = screen().lock();
+    if (x0 < x1 && y0 < y1) copy_rect(page->pages[1], page->pages[0], x0, x1, y0, y1);
 }
 
 }  // namespace
@@ -53,7 +54,10 @@ void play_help(Menu& menu, std::span<const HelpEntry> list) {
         return;
     }
     wait_stop_keys_released(menu);
-    copy_rect(0, 1, 0, kScreenW, 0, kScreenH);
+    {
+        auto s = screen().lock();
+        copy_rect(s->pages[0], s->pages[1], 0, kScreenW, 0, kScreenH);
+    }
     int channel = -1;
     bool stopped = false;
     for (const HelpEntry& entry : list) {
@@ -76,7 +80,10 @@ void play_help(Menu& menu, std::span<const HelpEntry> list) {
         }
     }
     if (channel >= 0) stop_sound(channel);
-    copy_rect(1, 0, 0, kScreenW, 0, kScreenH);
+    {
+        auto s = screen().lock();
+        copy_rect(s->pages[1], s->pages[0], 0, kScreenW, 0, kScreenH);
+    }
     menu_present();
     wait_stop_keys_released(menu);
     redraw_controls(menu, true);

@@ -51,6 +51,8 @@ constexpr int kPadNameY = 346, kPadNameWidth = 268;
 constexpr char kPadLayout[] = ": vaste knoppen";
 constexpr uint32_t kKeyColour = 0xFAF0FF;
 constexpr uint32_t kPanelColour = 0x5A32FF;
+constexpr TextStyle kKeyStyle{kKeyFont, 0x000000, kKeyColour, kFontTransparent};
+constexpr TextStyle kPanelStyle{kKeyFont, 0x000000, kPanelColour, kFontTransparent};
 
 // Controls of forms Mc and Mc(b).
 constexpr int kOk = 0, kCancel = 1, kHelp = 2, kKeyboardArea = 3, kJoypadArea = 4, kWheelArea = 5,
@@ -61,8 +63,8 @@ constexpr int kNoJoystickPicture = 3;
 constexpr std::string_view kBoxVoices[kAssignedBoxes] = {"MC_05.wav", "MC_06.wav", "MC_07.wav",
                                                          "MC_08.wav"};
 
-void draw_frame(Menu& menu, int page, int anim, int frame, int x, int y) {
-    draw_sprite(page, get_control_image_index(menu, anim, frame), x, y, kSpriteTopLeft);
+void draw_frame(const Menu& menu, Page& page, int anim, int frame, int x, int y) {
+    draw_menu_sprite(menu, page, get_control_image_index(menu, anim, frame), x, y, kSpriteTopLeft);
 }
 
 struct ControlsScreen {
@@ -80,18 +82,18 @@ struct ControlsScreen {
     }
 
     void draw_key_boxes() {
-        select_font(kKeyFont);
-        set_font_colours(kKeyFont, 0, kKeyColour);
+        auto s = screen().lock();
         for (int i = 0; i < kAssignedBoxes; ++i) {
             const auto& b = kCarActionBoxes[i];
-            draw_frame(menu, 0, kAnimKeyBox, 0, b.x1 - 8, b.y1 - 8);
-            draw_text(0, b.x1, b.y1, key_name(keys[i]));
+            draw_frame(menu, s->pages[0], kAnimKeyBox, 0, b.x1 - 8, b.y1 - 8);
+            draw_text(s->pages[0], s->palette, kKeyStyle, b.x1, b.y1, key_name(keys[i]));
         }
     }
 
     void cover_key_boxes() {
+        auto s = screen().lock();
         for (int i = 0; i < kAssignedBoxes; ++i)
-            draw_frame(menu, 0, kAnimKeyBox, 0, kCarActionBoxes[i].x1 - 8,
+            draw_frame(menu, s->pages[0], kAnimKeyBox, 0, kCarActionBoxes[i].x1 - 8,
                        kCarActionBoxes[i].y1 - 8);
     }
 
@@ -99,8 +101,11 @@ struct ControlsScreen {
     void draw_device() {
         int picture = menu.controls.control_device;
         if (!menu.joystick_available) picture = kNoJoystickPicture;
-        draw_frame(menu, 2, kAnimDevice, picture, kDeviceX, kDeviceY);
-        draw_frame(menu, 0, kAnimDevice, picture, kDeviceX, kDeviceY);
+        {
+            auto s = screen().lock();
+            draw_frame(menu, s->pages[2], kAnimDevice, picture, kDeviceX, kDeviceY);
+            draw_frame(menu, s->pages[0], kAnimDevice, picture, kDeviceX, kDeviceY);
+        }
         if (keyboard()) draw_key_boxes();
         if (!keyboard()) draw_pad_name();
         menu_present();
@@ -111,11 +116,11 @@ struct ControlsScreen {
         const PadReading pad = read_pad();
         if (!pad.present) return;
         std::string name = pad.name.empty() ? "PAD" : pad.name;
-        select_font(kKeyFont);
-        while (name.size() > 1 && text_width(name + kPadLayout).value_or(0) > kPadNameWidth)
+        while (name.size() > 1 &&
+               text_width(kKeyStyle, name + kPadLayout).value_or(0) > kPadNameWidth)
             name.pop_back();
-        set_font_colours(kKeyFont, 0, kKeyColour);
-        draw_text(0, kDeviceX + 12, kPadNameY, name + kPadLayout);
+        auto s = screen().lock();
+        draw_text(s->pages[0], s->palette, kKeyStyle, kDeviceX + 12, kPadNameY, name + kPadLayout);
     }
 
     // Form Mc for the keyboard, Mc(b) for the others, with the device areas' states; focus OK.
@@ -145,7 +150,7 @@ struct ControlsScreen {
     }
 
     void panel_frame(int frame) {
-        draw_frame(menu, 0, kAnimPanel, frame, kPanelX, kPanelY);
+        draw_frame(menu, screen().lock()->pages[0], kAnimPanel, frame, kPanelX, kPanelY);
         menu_present();
     }
 
@@ -158,11 +163,13 @@ struct ControlsScreen {
     }
 
     void panel_text(std::string_view text) {
-        draw_frame(menu, 1, kAnimPanel, kPanelFrames - 1, kPanelX, kPanelY);
-        select_font(kKeyFont);
-        set_font_colours(kKeyFont, 0, kPanelColour);
-        draw_wrapped_text(1, kPanelX + 20, kPanelY + 20, 200, text);
-        copy_rect(1, 0, kPanelX, kPanelRight, kPanelY, kPanelBottom);
+        {
+            auto s = screen().lock();
+            draw_frame(menu, s->pages[1], kAnimPanel, kPanelFrames - 1, kPanelX, kPanelY);
+            draw_wrapped_text(s->pages[1], s->palette, kPanelStyle, kPanelX + 20, kPanelY + 20, 200,
+                              text);
+            copy_rect(s->pages[1], s->pages[0], kPanelX, kPanelRight, kPanelY, kPanelBottom);
+        }
         menu_present();
     }
 
@@ -245,7 +252,10 @@ struct ControlsScreen {
         wait_sound(menu, click);
         save_controls(menu, kControlsTempFile);
         show_background(menu, "bedien.pcx", kPictureAndPalette);
-        copy_rect(2, 0, 0, kScreenW, 0, kScreenH);
+        {
+            auto s = screen().lock();
+            copy_rect(s->pages[2], s->pages[0], 0, kScreenW, 0, kScreenH);
+        }
         keys = {menu.controls.key_left, menu.controls.key_right, menu.controls.key_gas,
                 menu.controls.key_brake};
         if (!menu.joystick_available) menu.controls.control_device = kKeyboard;
@@ -253,8 +263,11 @@ struct ControlsScreen {
         // The two buttons slide in.
         for (int t = 0; t < 8; ++t) {
             const uint32_t start = game_clock().now_ms();
-            draw_frame(menu, 0, 42, t < 7 ? t + 1 : 7, 0, 331);
-            draw_frame(menu, 0, 43, t, 0, 382);
+            {
+                auto s = screen().lock();
+                draw_frame(menu, s->pages[0], 42, t < 7 ? t + 1 : 7, 0, 331);
+                draw_frame(menu, s->pages[0], 43, t, 0, 382);
+            }
             menu_present();
             wait_frame(menu, start);
         }

@@ -78,9 +78,13 @@ int cascade_frame(int item, int step) {
 void draw_cascade(Menu& menu) {
     for (int t = 0; t < kCascadeSteps; ++t) {
         const uint32_t start = game_clock().now_ms();
-        for (int i = 0; i < 6; ++i)
-            draw_sprite(0, main_menu_image(menu, kCascadeAnims[i], cascade_frame(i, t)), 0,
-                        kCascadeY[i], 2);
+        {
+            auto s = screen().lock();
+            for (int i = 0; i < 6; ++i)
+                draw_menu_sprite(menu, s->pages[0],
+                                 main_menu_image(menu, kCascadeAnims[i], cascade_frame(i, t)), 0,
+                                 kCascadeY[i], kSpriteTopLeft);
+        }
         menu_present();
         if (has_window()) wait_frame(menu, start);
     }
@@ -89,13 +93,14 @@ void draw_cascade(Menu& menu) {
 void draw_stage_picture(Menu& menu) {
     const int level = slot_at(menu, menu.active_slot).stage_level;
     const int n = main_menu_image(menu, kStageAnim, level);
-    draw_sprite(1, n, kStageX, kStageY, kSpriteTopLeft);
-    auto set = sprite_set();
-    const Sprite* s = set && n >= 1 ? set->at(static_cast<size_t>(n - 1)) : nullptr;
+    auto screen_lock = screen().lock();
+    draw_menu_sprite(menu, screen_lock->pages[1], n, kStageX, kStageY, kSpriteTopLeft);
+    const Sprite* s =
+        menu.sprites && n >= 1 ? menu.sprites->at(static_cast<size_t>(n - 1)) : nullptr;
     if (!s || s->pixels.empty()) return;
     const int x1 = std::min<int>(kScreenW, kStageX + static_cast<int>(s->width));
     const int y1 = std::min<int>(kScreenH, kStageY + static_cast<int>(s->height));
-    copy_rect(1, 0, kStageX, x1, kStageY, y1);
+    copy_rect(screen_lock->pages[1], screen_lock->pages[0], kStageX, x1, kStageY, y1);
 }
 
 class MainMenu {
@@ -284,31 +289,38 @@ std::string_view display_mode_name(int32_t display_mode) {
 }
 
 void draw_player_panel(Menu& menu) {
-    copy_rect(2, 1, kPanelLeft, kScreenW, kPanelTop, kPanelBottom);
     const int slot = menu.active_slot;
     const SlotRecord& s = slot_at(menu, slot);
-    select_font(kPanelFont);
+    auto screen_lock = screen().lock();
+    Page& page = screen_lock->pages[1];
+    const Palette& palette = screen_lock->palette;
+    copy_rect(screen_lock->pages[2], page, kPanelLeft, kScreenW, kPanelTop, kPanelBottom);
     struct Pass {
         int offset;
         uint32_t colour;
     };
     for (const Pass& pass : {Pass{0, 0x000000}, Pass{-1, 0x000000}, Pass{-2, 0xF5F5F5}}) {
-        set_font_colours(kPanelFont, 0x000000, pass.colour);
+        const TextStyle style{kPanelFont, 0x000000, pass.colour, kFontTransparent};
         const int x = kPanelX + pass.offset, d = pass.offset;
-        draw_text_clipped(1, x, 140 + d, kPanelFit, slot_name(menu, slot));
-        draw_text(1, x, 157 + d, money_text(s.money));
-        draw_text(1, x, 174 + d, time_text(slot_total_seconds(menu, slot)));
-        draw_text_clipped(1, x, 191 + d, kPanelFit, device_name(menu.controls.control_device));
-        draw_text_clipped(1, x, 209 + d, kPanelFit, display_mode_name(menu.options.display_mode));
+        draw_text_clipped(page, palette, style, x, 140 + d, kPanelFit, slot_name(menu, slot));
+        draw_text(page, palette, style, x, 157 + d, money_text(s.money));
+        draw_text(page, palette, style, x, 174 + d, time_text(slot_total_seconds(menu, slot)));
+        draw_text_clipped(page, palette, style, x, 191 + d, kPanelFit,
+                          device_name(menu.controls.control_device));
+        draw_text_clipped(page, palette, style, x, 209 + d, kPanelFit,
+                          display_mode_name(menu.options.display_mode));
     }
-    copy_rect(1, 0, kPanelLeft, kScreenW, kPanelTop, kPanelBottom);
+    copy_rect(page, screen_lock->pages[0], kPanelLeft, kScreenW, kPanelTop, kPanelBottom);
 }
 
 void draw_main_menu(Menu& menu, bool from_outside) {
     load_pcx_file(menu, 2, "hoofd.pcx", from_outside ? kPictureAndPalette : kPictureOnly);
     handle_wipe(2, kWipeType);
-    copy_rect(2, 0, 0, kScreenW, 0, kScreenH);
-    copy_rect(2, 1, 0, kScreenW, 0, kScreenH);
+    {
+        auto s = screen().lock();
+        copy_rect(s->pages[2], s->pages[0], 0, kScreenW, 0, kScreenH);
+        copy_rect(s->pages[2], s->pages[1], 0, kScreenW, 0, kScreenH);
+    }
     draw_player_panel(menu);
     draw_cascade(menu);
     draw_stage_picture(menu);

@@ -21,8 +21,9 @@ constexpr int kStageFit = 128;
 constexpr std::string_view kAskName = "Vul je naam in en wordt lid van de J8 Racing Club!";
 
 void show_list(Menu& menu, int selected) {
-    draw_player_rows(menu, 2, selected, kRowAnim, kStageFit);
-    copy_rect(2, 0, 0, kScreenW, 0, kScreenH);
+    auto s = screen().lock();
+    draw_player_rows(menu, s->pages[2], s->palette, selected, kRowAnim, kStageFit);
+    copy_rect(s->pages[2], s->pages[0], 0, kScreenW, 0, kScreenH);
 }
 
 }  // namespace

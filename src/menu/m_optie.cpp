@@ -80,58 +80,68 @@ struct OptionsScreen {
 
     OptionsRecord& o() { return menu.options; }
 
-    void draw_frame(int page, int anim, int frame, int x, int y) {
-        draw_sprite(page, get_control_image_index(menu, anim, frame), x, y, kSpriteTopLeft);
+    void draw_frame(Page& page, int anim, int frame, int x, int y) {
+        draw_menu_sprite(menu, page, get_control_image_index(menu, anim, frame), x, y,
+                         kSpriteTopLeft);
     }
 
     void draw_display_choice() {
-        for (int page : {2, 0}) draw_frame(page, 53, o().display_mode, 0, 112);
+        auto s = screen().lock();
+        for (int page : {2, 0}) draw_frame(s->pages[page], 53, o().display_mode, 0, 112);
     }
 
     void draw_volume_panel() {
-        const bool silent = o().sound == kSoundNoneMode;
-        draw_frame(0, 54, silent ? 0 : 1, 0, 120);
-        if (!silent) {
-            const bool music_used = o().sound != kSoundEffectsMode;
-            const bool effects_used = o().sound != kSoundMusicMode;
-            for (int k = 0; k <= kMaxVolume; ++k) {
-                const int x = 46 + 26 * k;
-                draw_frame(0, music_used && o().music_volume >= k ? 55 : 56, k, x, 159);
-                draw_frame(0, effects_used && o().effects_volume >= k ? 55 : 56, k, x, 229);
+        {
+            auto s = screen().lock();
+            Page& page = s->pages[0];
+            const bool silent = o().sound == kSoundNoneMode;
+            draw_frame(page, 54, silent ? 0 : 1, 0, 120);
+            if (!silent) {
+                const bool music_used = o().sound != kSoundEffectsMode;
+                const bool effects_used = o().sound != kSoundMusicMode;
+                for (int k = 0; k <= kMaxVolume; ++k) {
+                    const int x = 46 + 26 * k;
+                    draw_frame(page, music_used && o().music_volume >= k ? 55 : 56, k, x, 159);
+                    draw_frame(page, effects_used && o().effects_volume >= k ? 55 : 56, k, x, 229);
+                }
             }
         }
         menu_present();
     }
 
-    void draw_section(const Section& s, int value) {
-        for (int k = 0; k < 3; ++k) draw_frame(1, s.anim, k, s.label_x[k], s.label_y[k]);
-        draw_frame(1, 59, value == 1 ? 1 : 0, s.marker_on_x, s.marker_on_y);
-        draw_frame(1, 59, value == 0 ? 1 : 0, s.marker_off_x, s.marker_off_y);
+    void draw_section(Page& page, const Section& s, int value) {
+        for (int k = 0; k < 3; ++k) draw_frame(page, s.anim, k, s.label_x[k], s.label_y[k]);
+        draw_frame(page, 59, value == 1 ? 1 : 0, s.marker_on_x, s.marker_on_y);
+        draw_frame(page, 59, value == 0 ? 1 : 0, s.marker_off_x, s.marker_off_y);
     }
 
     void draw_option_panel() {
-        copy_rect(2, 1, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom);
-        for (int k = 0; k < 5; ++k) draw_frame(1, 67, k, kSoundLabelX[k], kSoundLabelY[k]);
-        for (int c = 0; c < 4; ++c)
-            draw_frame(1, 59, o().sound == kSoundModeOfControl[c] ? 1 : 0, kMarkerX,
-                       kSoundMarkerY[c]);
-        switch (o().display_mode) {
-            case 0:
-                draw_section(kDashboard, o().dashboard);
-                draw_section(kHorizon, o().horizon);
-                break;
-            case 1:
-                draw_section(kDetail, o().detail);
-                break;
-            case 2:
-                draw_section(kHorizon, o().horizon);
-                draw_section(kDetail, o().detail);
-                draw_section(kDashboard, o().dashboard);
-                break;
-            default:
-                break;
+        {
+            auto s = screen().lock();
+            Page& page = s->pages[1];
+            copy_rect(s->pages[2], page, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom);
+            for (int k = 0; k < 5; ++k) draw_frame(page, 67, k, kSoundLabelX[k], kSoundLabelY[k]);
+            for (int c = 0; c < 4; ++c)
+                draw_frame(page, 59, o().sound == kSoundModeOfControl[c] ? 1 : 0, kMarkerX,
+                           kSoundMarkerY[c]);
+            switch (o().display_mode) {
+                case 0:
+                    draw_section(page, kDashboard, o().dashboard);
+                    draw_section(page, kHorizon, o().horizon);
+                    break;
+                case 1:
+                    draw_section(page, kDetail, o().detail);
+                    break;
+                case 2:
+                    draw_section(page, kHorizon, o().horizon);
+                    draw_section(page, kDetail, o().detail);
+                    draw_section(page, kDashboard, o().dashboard);
+                    break;
+                default:
+                    break;
+            }
+            copy_rect(page, s->pages[0], kPanelLeft, kPanelRight, kPanelTop, kPanelBottom);
         }
-        copy_rect(1, 0, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom);
         menu_present();
     }
 
@@ -163,14 +173,20 @@ struct OptionsScreen {
         music = std::string(stage_music(slot_at(menu, menu.active_slot).stage_level));
         save_options(menu, kOptionsTempFile);
         show_background(menu, "Opties.pcx", kPictureAndPalette);
-        copy_rect(2, 0, 0, kScreenW, 0, kScreenH);
+        {
+            auto s = screen().lock();
+            copy_rect(s->pages[2], s->pages[0], 0, kScreenW, 0, kScreenH);
+        }
         draw_display_choice();
         draw_volume_panel();
         draw_option_panel();
         for (int t = 0; t < 8; ++t) {
             const uint32_t start = game_clock().now_ms();
-            draw_frame(0, 63, t < 7 ? t + 1 : 7, 0, 331);
-            draw_frame(0, 64, t, 0, 382);
+            {
+                auto s = screen().lock();
+                draw_frame(s->pages[0], 63, t < 7 ? t + 1 : 7, 0, 331);
+                draw_frame(s->pages[0], 64, t, 0, 382);
+            }
             menu_present();
             wait_frame(menu, start);
         }

@@ -38,6 +38,8 @@ constexpr int kListFont = 2;
 constexpr uint32_t kPlayerColour = 0x0A0FFF;
 constexpr uint32_t kOtherColour = 0x0AFAFF;
 constexpr uint32_t kShadow = 0x000000;
+// Each row takes its own colour.
+constexpr TextStyle kListStyle{kListFont, 0x000000, 0x000000, kFontTransparent};
 constexpr int kRankX = 44, kNameX = 82, kTimeX = 484;
 constexpr int kFirstRow = 155, kRowStep = 25;
 // The six rows of the result and standings lists.
@@ -54,27 +56,31 @@ struct Line {
 // Background with its palette, brought in over a cleared screen.
 void enter(Menu& menu, const std::string& picture) {
     load_pcx_file(menu, 2, picture, kPictureAndPalette);
-    clear_page(0, 0);
+    clear_page(screen().lock()->pages[0], 0);
     handle_wipe(2, kWipeType);
-    copy_rect(2, 0, 0, kScreenW, 0, kScreenH);
+    auto s = screen().lock();
+    copy_rect(s->pages[2], s->pages[0], 0, kScreenW, 0, kScreenH);
 }
 
 void draw_lines(const std::vector<Line>& lines) {
-    select_font(kListFont);
-    copy_rect(2, 1, kListLeft, kListRight, kListTop, kListBottom);
-    for (int offset : {2, 1, 0}) {
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const uint32_t colour = offset            ? kShadow
-                                    : lines[i].player ? kPlayerColour
-                                                      : kOtherColour;
-            set_font_colours(kListFont, colour, colour);
-            const int y = kFirstRow + kRowStep * static_cast<int>(i) + offset;
-            draw_text(1, kRankX + offset, y, std::to_string(i + 1));
-            draw_text(1, kNameX + offset, y, lines[i].name);
-            draw_text(1, kTimeX + offset, y, time_text(lines[i].time));
+    {
+        auto s = screen().lock();
+        Page& page = s->pages[1];
+        copy_rect(s->pages[2], page, kListLeft, kListRight, kListTop, kListBottom);
+        for (int offset : {2, 1, 0}) {
+            for (size_t i = 0; i < lines.size(); ++i) {
+                TextStyle style = kListStyle;
+                style.background = style.foreground = offset            ? kShadow
+                                                      : lines[i].player ? kPlayerColour
+                                                                        : kOtherColour;
+                const int y = kFirstRow + kRowStep * static_cast<int>(i) + offset;
+                draw_text(page, s->palette, style, kRankX + offset, y, std::to_string(i + 1));
+                draw_text(page, s->palette, style, kNameX + offset, y, lines[i].name);
+                draw_text(page, s->palette, style, kTimeX + offset, y, time_text(lines[i].time));
+            }
         }
+        copy_rect(page, s->pages[0], kListLeft, kListRight, kListTop, kListBottom);
     }
-    copy_rect(1, 0, kListLeft, kListRight, kListTop, kListBottom);
     menu_present();
 }
 
@@ -135,12 +141,15 @@ void run_standings_screen(Menu& menu, int stages) {
 void run_result_score_view(Menu& menu, int table) {
     const bool overall = table == 0;
     enter(menu, overall ? "Score3.pcx" : "Score2.pcx");
-    select_font(kListFont);
-    copy_rect(2, 1, kTableLeft, kTableRight, kTableTop, kTableBottom);
-    for (int offset : {2, 1, 0})
-        draw_score_rows(1, menu.scores[static_cast<size_t>(table)],
-                        overall ? kResultScoreOverall : kResultScoreStage, offset, offset != 0);
-    copy_rect(1, 0, kTableLeft, kTableRight, kTableTop, kTableBottom);
+    {
+        auto s = screen().lock();
+        Page& page = s->pages[1];
+        copy_rect(s->pages[2], page, kTableLeft, kTableRight, kTableTop, kTableBottom);
+        for (int offset : {2, 1, 0})
+            draw_score_rows(page, s->palette, kListStyle, menu.scores[static_cast<size_t>(table)],
+                            overall ? kResultScoreOverall : kResultScoreStage, offset, offset != 0);
+        copy_rect(page, s->pages[0], kTableLeft, kTableRight, kTableTop, kTableBottom);
+    }
     menu_present();
     wait_for_button(menu, kFormMds);
 }

@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kTopLeft = 2;  // draw_sprite: (x, y) is the sprite's corner
 constexpr int kScoreFont = 2;
+// Each row takes its own colour.
+constexpr TextStyle kScoreStyle{kScoreFont, 0x000000, 0x000000, kFontTransparent};
 constexpr int kAnimTitle = 80, kAnimHeader = 81;
 constexpr int kOverallTitleFrame = 6;
 constexpr int kAreaLeft = 44, kAreaRight = 604, kAreaTop = 177, kAreaBottom = 407;
@@ -27,13 +29,20 @@ void draw_table(Menu& menu, int stage) {
     const bool overall = !is_stage(stage);
     const ScoreTable& table = menu.scores[overall ? 0 : stage + 1];
     const ScoreLayout& layout = overall ? kScoreScreenOverall : kScoreScreenStage;
-    select_font(kScoreFont);
-    copy_rect(2, 1, kAreaLeft, kAreaRight, kAreaTop, kAreaBottom);
-    for (int offset : {2, 1, 0}) draw_score_rows(1, table, layout, offset, offset != 0);
-    draw_sprite(1, get_control_image_index(menu, kAnimTitle, overall ? kOverallTitleFrame : stage),
-                0, 112, kTopLeft);
-    draw_sprite(1, get_control_image_index(menu, kAnimHeader, overall ? 0 : 1), 0, 153, kTopLeft);
-    copy_rect(1, 0, 0, kScreenW, 112, kAreaBottom);
+    {
+        auto s = screen().lock();
+        Page& page = s->pages[1];
+        copy_rect(s->pages[2], page, kAreaLeft, kAreaRight, kAreaTop, kAreaBottom);
+        for (int offset : {2, 1, 0})
+            draw_score_rows(page, s->palette, kScoreStyle, table, layout, offset, offset != 0);
+        draw_menu_sprite(
+            menu, page,
+            get_control_image_index(menu, kAnimTitle, overall ? kOverallTitleFrame : stage), 0, 112,
+            kTopLeft);
+        draw_menu_sprite(menu, page, get_control_image_index(menu, kAnimHeader, overall ? 0 : 1), 0,
+                         153, kTopLeft);
+        copy_rect(page, s->pages[0], 0, kScreenW, 112, kAreaBottom);
+    }
     menu_present();
 }
 
@@ -42,8 +51,11 @@ void draw_table(Menu& menu, int stage) {
 void run_score_screen(Menu& menu, int stage) {
     if (!is_stage(stage)) stage = kOverall;
     show_background(menu, "Score.pcx", kPictureAndPalette);
-    copy_rect(2, 0, 0, kScreenW, 0, kScreenH);
-    copy_rect(2, 1, 0, kScreenW, 0, kScreenH);
+    {
+        auto s = screen().lock();
+        copy_rect(s->pages[2], s->pages[0], 0, kScreenW, 0, kScreenH);
+        copy_rect(s->pages[2], s->pages[1], 0, kScreenW, 0, kScreenH);
+    }
     draw_table(menu, stage);
     open_form(menu, kFormMs);
     menu_present();

@@ -35,8 +35,9 @@ enum StartControl { kStart = 0, kDelete = 1, kHelp = 2, kEnd = 3 };
 constexpr std::string_view kAskName = "Vul je naam in en wordt lid van de J8 Racing Club!";
 
 // The area the rows cover, copied from the drawing page to the screen.
-void show_rows(int page) {
-    copy_rect(page, 0, kRowX, kRowX + kRowWidth, kRowY, kRowY + kRowStep * kSlotCount);
+void show_rows(Screen& screen, int page) {
+    copy_rect(screen_page(screen, page), screen.pages[0], kRowX, kRowX + kRowWidth, kRowY,
+              kRowY + kRowStep * kSlotCount);
 }
 
 // Asks a name for `slot` and creates the player there; false when the request was cancelled.
@@ -53,31 +54,34 @@ bool create_in(Menu& menu, int slot, int& voice) {
 
 }  // namespace
 
-void draw_player_row(Menu& menu, int page, int slot, bool selected, int row_anim, int stage_fit) {
+void draw_player_row(Menu& menu, Page& page, const Palette& palette, int slot, bool selected,
+                     int row_anim, int stage_fit) {
     const int x = kRowX, y = kRowY + kRowStep * slot;
-    draw_sprite(page, get_control_image_index(menu, row_anim, selected ? 1 : 0), x, y,
-                kSpriteTopLeft);
+    draw_menu_sprite(menu, page, get_control_image_index(menu, row_anim, selected ? 1 : 0), x, y,
+                     kSpriteTopLeft);
     const SlotRecord& s = slot_at(menu, slot);
-    select_font(kRowFont);
-    set_font_colours(kRowFont, 0x000000, selected ? kSelectedRowText : kRowText);
+    const TextStyle style{kRowFont, 0x000000, selected ? kSelectedRowText : kRowText,
+                          kFontTransparent};
     std::string name = slot_name(menu, slot);
     if (name.size() < 16) name.append(16 - name.size(), ' ');
-    draw_text_clipped(page, x + 10, y, 128, name);
-    if (holds_player(s)) draw_text_clipped(page, x + 148, y, stage_fit, stage_text(s.stage_level));
-    draw_text_clipped(page, x + 254, y, stage_fit, money_text(s.money));
+    draw_text_clipped(page, palette, style, x + 10, y, 128, name);
+    if (holds_player(s))
+        draw_text_clipped(page, palette, style, x + 148, y, stage_fit, stage_text(s.stage_level));
+    draw_text_clipped(page, palette, style, x + 254, y, stage_fit, money_text(s.money));
     // A wider font than the one the layout was made for (the Arial Black stand-in) would run
     // the time over the list's border, where no redraw of the rows reaches: it moves left.
     const std::string time = slot_total_time_text(menu, slot);
     const int end = x + kRowWidth - kRowInset;
     int time_x = x + kTimeX;
-    if (auto w = text_width(time)) time_x = std::min(time_x, end - *w);
+    if (auto w = text_width(style, time)) time_x = std::min(time_x, end - *w);
     // draw_text_clipped keeps only a text narrower than its limit.
-    draw_text_clipped(page, time_x, y, std::min(kTimeFit, end - time_x + 1), time);
+    draw_text_clipped(page, palette, style, time_x, y, std::min(kTimeFit, end - time_x + 1), time);
 }
 
-void draw_player_rows(Menu& menu, int page, int selected, int row_anim, int stage_fit) {
+void draw_player_rows(Menu& menu, Page& page, const Palette& palette, int selected, int row_anim,
+                      int stage_fit) {
     for (int k = 0; k < kSlotCount; ++k)
-        draw_player_row(menu, page, k, k == selected, row_anim, stage_fit);
+        draw_player_row(menu, page, palette, k, k == selected, row_anim, stage_fit);
 }
 
 void make_player_current(Menu& menu, int slot) {
@@ -88,10 +92,12 @@ void make_player_current(Menu& menu, int slot) {
 void select_row(Menu& menu, int page, int& selected, int to, int row_anim, int stage_fit) {
     int channel = -1;
     play_click(menu, channel, "click3.wav");
-    draw_player_row(menu, page, selected, false, row_anim, stage_fit);
+    auto s = screen().lock();
+    Page& p = screen_page(*s, page);
+    draw_player_row(menu, p, s->palette, selected, false, row_anim, stage_fit);
     selected = to;
-    draw_player_row(menu, page, selected, true, row_anim, stage_fit);
-    show_rows(page);
+    draw_player_row(menu, p, s->palette, selected, true, row_anim, stage_fit);
+    show_rows(*s, page);
 }
 
 int ask_delete_player(Menu& menu, int slot, int& click, int& voice) {
@@ -108,9 +114,10 @@ int ask_delete_player(Menu& menu, int slot, int& click, int& voice) {
 namespace {
 
 void show_list(Menu& menu, int selected) {
-    copy_rect(2, 1, 0, kScreenW, 0, kScreenH);
-    draw_player_rows(menu, 1, selected, kStartRowAnim, kStartStageFit);
-    show_rows(1);
+    auto s = screen().lock();
+    copy_rect(s->pages[2], s->pages[1], 0, kScreenW, 0, kScreenH);
+    draw_player_rows(menu, s->pages[1], s->palette, selected, kStartRowAnim, kStartStageFit);
+    show_rows(*s, 1);
 }
 
 void leave(Menu& menu) {

@@ -10,9 +10,11 @@ bool run_start_screen(Menu& menu, bool first);
 
 // The player list of the start and players screens: ten rows with `selected` highlighted,
 // drawn into `page`. row_anim 5 (start screen) or 0 (players screen); stage_fit 250 or 128.
-void draw_player_rows(Menu& menu, int page, int selected, int row_anim, int stage_fit);
+void draw_player_rows(Menu& menu, Page& page, const Palette& palette, int selected, int row_anim,
+                      int stage_fit);
 // One row (slot k) in its normal or selected look.
-void draw_player_row(Menu& menu, int page, int slot, bool selected, int row_anim, int stage_fit);
+void draw_player_row(Menu& menu, Page& page, const Palette& palette, int slot, bool selected,
+                     int row_anim, int stage_fit);
 
 // Moves the list's selection to `to` with a click, redrawing the two rows on `page`.
 void select_row(Menu& menu, int page, int& selected, int to, int row_anim, int stage_fit);

@@ -89,7 +89,8 @@ int load_pcx_file(Menu& menu, int page, std::string_view name, int flags) {
     }
     PictureView view{image->pixels, static_cast<int>(image->width), static_cast<int>(image->height),
                      image->palette};
-    show_picture(flags, page, view, 0, 0);
+    auto s = screen().lock();
+    show_picture(screen_page(*s, page), s->palette, flags, view, 0, 0);
     return kLoadOk;
 }
 
@@ -142,7 +143,7 @@ void wait_frame(Menu& menu, uint32_t start_ms) {
 }
 
 void fade_to_black() {
-    clear_page(1, 0);
+    clear_page(screen().lock()->pages[1], 0);
     handle_wipe(1, kWipeType);
 }
 

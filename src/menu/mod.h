@@ -36,6 +36,7 @@ class StopKeys {
 };
 
 struct RcsArchive;
+struct SpriteArchive;
 
 // The compiled-in definitions, copied into the menu state: button sizes are filled from the
 // sprites and focus frames count up while forms run.
@@ -66,6 +67,8 @@ struct Menu {
     FormState form;
     // The menus' file archive (J8MRCS): backgrounds; set by the top level.
     std::shared_ptr<const RcsArchive> archive;
+    // The menus' sprites (J8MRC): buttons, titles and animations; set by the top level.
+    std::shared_ptr<const SpriteArchive> sprites;
     // The snapshot of the last poll (menu_poll / poll).
     InputSnapshot input;
 

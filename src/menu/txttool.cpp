@@ -14,7 +14,6 @@
 namespace z8 {
 namespace {
 
-constexpr int kScoreSlot = 2;
 constexpr uint32_t kScoreYellow = 0x0AFAFF;
 constexpr uint32_t kShadowColour = 0x000000;
 constexpr int kRankX = 44;
@@ -116,33 +115,6 @@ void draw_score_rows(Page& page, const Palette& palette, const TextStyle& style,
                 draw_text(page, palette, t, offset + layout.money_x, y, money);
         }
         draw_text(page, palette, t, offset + kTimeX, y, time_text(row.time));
-    }
-}
-
-void draw_text_clipped(int page, int x, int y, int max_width, std::string_view text) {
-    const TextStyle style = current_text_style();
-    auto s = screen().lock();
-    draw_text_clipped(screen_page(*s, page), s->palette, style, x, y, max_width, text);
-}
-
-void draw_wrapped_text(int page, int left, int top, int width, std::string_view text) {
-    const TextStyle style = current_text_style();
-    auto s = screen().lock();
-    draw_wrapped_text(screen_page(*s, page), s->palette, style, left, top, width, text);
-}
-
-void draw_score_rows(int page, std::span<const ScoreEntry> rows, const ScoreLayout& layout,
-                     int offset, bool shadow) {
-    {
-        const TextStyle style = current_text_style();
-        auto s = screen().lock();
-        draw_score_rows(screen_page(*s, page), s->palette, style, rows, layout, offset, shadow);
-    }
-    // Drawing through the slot's state left the slot in the last row's colour; the callers
-    // not yet moved may rely on it.
-    if (!rows.empty()) {
-        const uint32_t last = row_colour(rows.back(), layout, shadow);
-        set_font_colours(kScoreSlot, last, last);
     }
 }
 

@@ -45,13 +45,6 @@ void draw_score_rows(Page& page, const Palette& palette, const TextStyle& style,
                      std::span<const ScoreEntry> rows, const ScoreLayout& layout, int offset,
                      bool shadow);
 
-// The same with the current font on a screen page. draw_score_rows is meant for font slot 2
-// (the caller selects it) and leaves that slot in the last row's colour.
-void draw_text_clipped(int page, int x, int y, int max_width, std::string_view text);
-void draw_wrapped_text(int page, int left, int top, int width, std::string_view text);
-void draw_score_rows(int page, std::span<const ScoreEntry> rows, const ScoreLayout& layout,
-                     int offset, bool shadow);
-
 // The columns' texts.
 std::string rank_text(int rank, uint32_t width);  // right-aligned in width characters
 std::string money_text(int32_t money);            // right-aligned in 9 characters

@@ -64,7 +64,7 @@ int play_movie(const std::filesystem::path& folder, std::string_view name) {
         }
     }
     if (voice >= 0) stop_sound(voice);
-    clear_page(0, 0);
+    clear_page(screen().lock()->pages[0], 0);
     present();
     return result;
 }

@@ -409,8 +409,8 @@ void fill_result(RaceContext& ctx, RaceInfo& info) {
 
 namespace {
 
-// What a race holds beyond its context while it runs in the window: the sound and sprites it
-// switched to, given back when it ends.
+// What a race holds beyond its context while it runs in the window: the sound it switched to,
+// given back when it ends.
 class WindowRace {
   public:
     explicit WindowRace(GameContext& game) : game_(game) {}
@@ -418,7 +418,6 @@ class WindowRace {
         stop_all_sounds();
         if (ctx_) {
             ctx_->renderer.textures.release_all();
-            set_sprite_set(game_.menu_sprites);
             set_cursor_visible(true);
         }
         ctx_.reset();
@@ -456,7 +455,6 @@ class WindowRace {
             if (!refused->empty()) log_line(*refused);
             return false;
         }
-        set_sprite_set(ctx_->sprites);
         set_cursor_visible(false);
         (void)window_away();  // a look away in the menus is no reason to pause
         return true;

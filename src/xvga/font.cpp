@@ -62,9 +62,6 @@ struct FontSlot {
     double scale = 0;  // pixels per font unit
     int ascent_px = 0;
     int line_height = 0;
-    uint32_t background = 0x000000;
-    uint32_t foreground = 0xFFFFFF;
-    int32_t mode = kFontOpaque;
     std::array<Glyph, 256> glyphs;
     std::vector<float> kerning;  // 256 x 256 pairs of bytes, NaN until asked; empty without kerning
 };
@@ -73,7 +70,6 @@ struct Fonts {
     FreeTypeLibrary freetype;  // declared first so that it outlives the slots' faces
     std::array<std::unique_ptr<FontSlot>, kFontSlots> slots;
     std::optional<std::filesystem::path> font_dir;
-    int current = -1;
     FontSubstitutes substitutes;
 };
 
@@ -186,23 +182,8 @@ int rounded(double v) {
     return static_cast<int>(std::lround(std::clamp(v, -kLimit, kLimit)));
 }
 
-FontSlot* current_slot(Fonts& f) {
-    return f.current >= 0 && f.current < kFontSlots ? f.slots[f.current].get() : nullptr;
-}
-
 FontSlot* loaded_slot(Fonts& f, int slot) {
     return slot >= 0 && slot < kFontSlots ? f.slots[slot].get() : nullptr;
-}
-
-TextStyle style_of(Fonts& f) {
-    TextStyle style;
-    if (FontSlot* s = current_slot(f)) {
-        style.font = f.current;
-        style.background = s->background;
-        style.foreground = s->foreground;
-        style.mode = s->mode;
-    }
-    return style;
 }
 
 TextImage render(FontSlot& slot, const TextStyle& style, std::string_view text) {
@@ -314,27 +295,6 @@ void unload_fonts() {
     for (auto& s : f->slots) s.reset();
 }
 
-void select_font(int slot) {
-    fonts().lock()->current = slot >= 0 && slot < kFontSlots ? slot : -1;
-}
-
-int current_font() {
-    return fonts().lock()->current;
-}
-
-void set_font_colours(int slot, uint32_t background, uint32_t foreground) {
-    auto f = fonts().lock();
-    if (FontSlot* s = loaded_slot(*f, slot)) {
-        s->background = background;
-        s->foreground = foreground;
-    }
-}
-
-void set_font_mode(int slot, int mode) {
-    auto f = fonts().lock();
-    if (FontSlot* s = loaded_slot(*f, slot)) s->mode = mode;
-}
-
 std::optional<int> text_width(const TextStyle& style, std::string_view text) {
     auto f = fonts().lock();
     FontSlot* s = loaded_slot(*f, style.font);
@@ -354,23 +314,6 @@ std::optional<TextImage> render_text(const TextStyle& style, std::string_view te
     FontSlot* s = loaded_slot(*f, style.font);
     if (!s) return std::nullopt;
     return render(*s, style, text);
-}
-
-TextStyle current_text_style() {
-    auto f = fonts().lock();
-    return style_of(*f);
-}
-
-std::optional<int> text_width(std::string_view text) {
-    return text_width(current_text_style(), text);
-}
-
-std::optional<int> font_height() {
-    return font_height(current_text_style());
-}
-
-std::optional<TextImage> render_text(std::string_view text) {
-    return render_text(current_text_style(), text);
 }
 
 std::optional<std::filesystem::path> font_file(int slot) {
@@ -414,14 +357,6 @@ void draw_text(Page& page, const Palette& palette, const TextStyle& style, int x
     auto image = render_text(style, text);
     if (!image || image->width < 1) return;
     put_in_palette(page, palette, *image, x, y);
-}
-
-void draw_text(int page, int x, int y, std::string_view text) {
-    if (text.empty()) return;
-    auto image = render_text(text);
-    if (!image || image->width < 1) return;
-    auto s = screen().lock();
-    put_in_palette(screen_page(*s, page), s->palette, *image, x, y);
 }
 
 }  // namespace z8

@@ -2,10 +2,8 @@
 // Text is a Latin-1 byte string: byte c draws the character U+00cc.
 //
 // Text is drawn in a style: a TextStyle value names the slot and carries the colours and the
-// mode, and draw_text takes it with the page and palette it draws on, so drawing one text
-// changes nothing another text is drawn with. The older calls work on the current slot and the
-// colours and mode stored in each slot (select_font, set_font_colours, set_font_mode); they
-// stay for the callers not yet moved, current_text_style() being the style they stand for.
+// mode, and draw_text takes it with the page and palette it draws on. The slots hold only the
+// loaded faces, so drawing one text changes nothing another text is drawn with.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +20,7 @@ namespace z8 {
 inline constexpr int kFontSlots = 6;
 inline constexpr int kFontLoaded = 0;
 inline constexpr int kFontFailed = 10000;
-// A slot's mode: opaque paints the background colour behind the text; any other value
+// A style's mode: opaque paints the background colour behind the text; any other value
 // leaves the pixels between the letters alone.
 inline constexpr int kFontTransparent = 1;
 inline constexpr int kFontOpaque = 2;
@@ -53,13 +51,6 @@ void set_font_dir(std::optional<std::filesystem::path> dir);
 int load_font(int slot, std::string_view name, int pixel_height);
 void unload_fonts();
 
-// -1 selects no font; numbers outside -1..5 do the same.
-void select_font(int slot);
-int current_font();
-// Ignored for an empty slot or a slot number out of range.
-void set_font_colours(int slot, uint32_t background, uint32_t foreground);
-void set_font_mode(int slot, int mode);
-
 // Measures and draws in a style; none when its slot is empty.
 std::optional<int> text_width(const TextStyle& style, std::string_view text);
 std::optional<int> font_height(const TextStyle& style);
@@ -67,14 +58,6 @@ std::optional<TextImage> render_text(const TextStyle& style, std::string_view te
 // Draws with the top-left corner at (x, y), clipped to the page.
 void draw_text(Page& page, const Palette& palette, const TextStyle& style, int x, int y,
                std::string_view text);
-
-// The current slot with its colours and mode (font -1 when none is current).
-TextStyle current_text_style();
-// The same in current_text_style(), drawing on a screen page with the screen's palette.
-std::optional<int> text_width(std::string_view text);
-std::optional<int> font_height();
-std::optional<TextImage> render_text(std::string_view text);
-void draw_text(int page, int x, int y, std::string_view text);
 
 // The file a slot was loaded from, none for an empty slot.
 std::optional<std::filesystem::path> font_file(int slot);

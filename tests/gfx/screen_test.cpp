@@ -21,6 +21,13 @@ int count_not(int page, uint8_t value) {
         std::count_if(p.begin(), p.end(), [&](uint8_t v) { return v != value; }));
 }
 
+// Runs draw(page) on page n of the screen under one lock.
+template <class F>
+void on_page(int n, F draw) {
+    auto s = screen().lock();
+    draw(screen_page(*s, n));
+}
+
 // A picture whose every pixel tells where it came from (never 0).
 std::vector<uint8_t> numbered(int w, int h) {
     std::vector<uint8_t> p(static_cast<size_t>(w) * h);
@@ -43,9 +50,11 @@ TEST(Blit, ClipsToTheScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.x << "," << c.y);
-        clear_page(1, 0);
         auto picture = numbered(c.w, c.h);
-        blit(1, picture, c.w, c.h, c.x, c.y);
+        on_page(1, [&](Page& p) {
+            clear_page(p, 0);
+            blit(p, picture, c.w, c.h, c.x, c.y);
+        });
         EXPECT_EQ(count_not(1, 0), c.cols * c.rows);
         for (int y = c.top; y < c.top + c.rows; y += 3)
             for (int x = c.left; x < c.left + c.cols; x += 3)
@@ -55,22 +64,26 @@ TEST(Blit, ClipsToTheScreen) {
 
 TEST(Blit, KeyColourSkipsOnlyWithAKey) {
     const std::vector<uint8_t> picture = {7, 255, 3, 7};
-    clear_page(0, 9);
-    blit(0, picture, 2, 2, 10, 10, uint8_t{7});
+    on_page(0, [&](Page& p) {
+        clear_page(p, 9);
+        blit(p, picture, 2, 2, 10, 10, uint8_t{7});
+    });
     EXPECT_EQ(page_at(0, 10, 10), 9);
     EXPECT_EQ(page_at(0, 11, 10), 255);
     EXPECT_EQ(page_at(0, 10, 11), 3);
     EXPECT_EQ(page_at(0, 11, 11), 9);
-    blit(0, picture, 2, 2, 10, 10);
+    on_page(0, [&](Page& p) { blit(p, picture, 2, 2, 10, 10); });
     EXPECT_EQ(page_at(0, 10, 10), 7);
     EXPECT_EQ(page_at(0, 11, 11), 7);
 }
 
 TEST(Blit, ShortPictureIsFatal) {
     std::vector<uint8_t> picture(99);
-    EXPECT_EXIT(blit(0, picture, 10, 10, 0, 0), testing::ExitedWithCode(101), "");
-    EXPECT_EXIT(clear_page(3, 0), testing::ExitedWithCode(101), "page 3");
-    EXPECT_EXIT(clear_page(-1, 0), testing::ExitedWithCode(101), "");
+    auto page = std::make_unique<Page>();
+    EXPECT_EXIT(blit(*page, picture, 10, 10, 0, 0), testing::ExitedWithCode(101), "");
+    EXPECT_EXIT(on_page(3, [](Page& p) { clear_page(p, 0); }), testing::ExitedWithCode(101),
+                "page 3");
+    EXPECT_EXIT(on_page(-1, [](Page& p) { clear_page(p, 0); }), testing::ExitedWithCode(101), "");
 }
 
 TEST(Sprites, DrawWithReferencePointClippingAndTransparency) {
@@ -94,53 +107,55 @@ TEST(Sprites, DrawWithReferencePointClippingAndTransparency) {
         {-1, 10, 20, 2, {}},
         {1, 100000, 20, 0, {}},
     };
-    set_sprite_set(sprites);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "sprite " << c.n << " at " << c.x << "," << c.y);
-        clear_page(2, 0);
-        draw_sprite(2, c.n, c.x, c.y, c.flags);
+        on_page(2, [&](Page& p) {
+            clear_page(p, 0);
+            draw_sprite(p, *sprites, c.n, c.x, c.y, c.flags);
+        });
         EXPECT_EQ(count_not(2, 0), static_cast<int>(c.pixels.size()));
         for (auto [x, y, v] : c.pixels) EXPECT_EQ(page_at(2, x, y), v) << x << "," << y;
     }
     // The transparent pixel keeps what was there.
-    clear_page(2, 77);
-    draw_sprite(2, 1, 10, 10, 2);
+    on_page(2, [&](Page& p) {
+        clear_page(p, 77);
+        draw_sprite(p, *sprites, 1, 10, 10, 2);
+    });
     EXPECT_EQ(page_at(2, 11, 10), 77);
-    set_sprite_set(nullptr);
-    clear_page(2, 0);
-    draw_sprite(2, 1, 10, 10, 2);
-    EXPECT_EQ(count_not(2, 0), 0);
 }
 
-// The calls on a page draw what the calls on a page number draw, and use only what they are
-// given: the screen's sprite set and palette play no part.
-TEST(PageCalls, DrawAsTheNumberedCallsWithTheirOwnSpritesAndPalette) {
+// The calls on a page use only what they are given: the screen's pages and palette play no part
+// and stay as they were.
+TEST(PageCalls, DrawWithTheirOwnPagesSpritesAndPalette) {
     SpriteArchive sprites;
     sprites.sprites.push_back(Sprite{{1, 255, 2, 3, 4, 5}, 3, 2, 1, 1});
-    auto other = std::make_shared<SpriteArchive>();
-    other->sprites.push_back(Sprite{{9, 9, 9, 9}, 2, 2, 0, 0});
     const auto picture = numbered(50, 40);
     std::vector<uint8_t> picture_palette(768, 0);
     picture_palette[5] = 123;
     Palette pal;
     pal.rgb[3 * 7 + 1] = 255;  // entry 7 is the nearest to green
 
-    set_sprite_set(std::make_shared<SpriteArchive>(sprites));
+    // The same picture drawn on the screen's page 2 with the screen's palette.
     set_palette(pal);
-    clear_page(0, 0);
-    clear_page(2, 0);
-    clear_page(1, 33);
-    blit(1, picture, 50, 40, -10, 450, uint8_t{8});
-    copy_rect(1, 2, 0, 640, 400, 480);
-    fill_rect_nearest(2, 0x00FF00, 600, -5, 100, 20);
-    draw_sprite(2, 1, 10, 20, 0);
-    draw_sprite(2, 1, 639, 0, kSpriteTopLeft);
-    show_picture(7, 2, {picture, 50, 40, picture_palette}, 300, 200);
+    {
+        auto s = screen().lock();
+        for (Page& p : s->pages) clear_page(p, 0);
+        clear_page(s->pages[1], 33);
+        blit(s->pages[1], picture, 50, 40, -10, 450, uint8_t{8});
+        copy_rect(s->pages[1], s->pages[2], 0, 640, 400, 480);
+        fill_rect(s->pages[2], nearest_colour(s->palette, 0x00FF00), 600, -5, 100, 20);
+        draw_sprite(s->pages[2], sprites, 1, 10, 20, 0);
+        draw_sprite(s->pages[2], sprites, 1, 639, 0, kSpriteTopLeft);
+        show_picture(s->pages[2], s->palette, 7, {picture, 50, 40, picture_palette}, 300, 200);
+    }
     const Page want = screen_page(*screen().lock(), 2);
     const Palette want_palette = palette();
 
-    set_sprite_set(other);
     set_palette(Palette{});
+    {
+        auto s = screen().lock();
+        for (Page& p : s->pages) clear_page(p, 0);
+    }
     auto source = std::make_unique<Page>();
     auto page = std::make_unique<Page>();
     Palette own = pal;
@@ -155,8 +170,7 @@ TEST(PageCalls, DrawAsTheNumberedCallsWithTheirOwnSpritesAndPalette) {
     EXPECT_TRUE(*page == want);
     EXPECT_EQ(own.rgb, want_palette.rgb);
     EXPECT_EQ(palette().rgb, Palette{}.rgb);
-    EXPECT_EQ(count_not(0, 0), 0);
-    set_sprite_set(nullptr);
+    for (int n = 0; n < kPageCount; ++n) EXPECT_EQ(count_not(n, 0), 0) << n;
 }
 
 TEST(NearestColour, SmallestDistanceLowestIndexOnTies) {
@@ -186,12 +200,17 @@ TEST(NearestColour, SmallestDistanceLowestIndexOnTies) {
 
     set_palette(pal);
     EXPECT_EQ(nearest_colour(0x0000ff), 6);
-    clear_page(1, 0);
-    fill_rect_nearest(1, 0xff0000, -5, 475, 10, 10);
+    const uint8_t blue = nearest_colour(pal, 0xff0000);
+    on_page(1, [&](Page& p) {
+        clear_page(p, 0);
+        fill_rect(p, blue, -5, 475, 10, 10);
+    });
     EXPECT_EQ(count_not(1, 0), 5 * 5);
     EXPECT_EQ(page_at(1, 4, 479), 7);
-    fill_rect_nearest(1, 0xff0000, 10, 10, -3, 5);
-    fill_rect_nearest(1, 0xff0000, INT_MAX, 10, INT_MAX, 5);
+    on_page(1, [&](Page& p) {
+        fill_rect(p, blue, 10, 10, -3, 5);
+        fill_rect(p, blue, INT_MAX, 10, INT_MAX, 5);
+    });
     EXPECT_EQ(count_not(1, 0), 5 * 5);
 }
 
@@ -206,29 +225,37 @@ TEST(Pictures, FlagsChooseDrawingAndPalette) {
     for (Case c : {Case{1, true, false}, Case{2, false, false}, Case{4, false, false},
                    Case{6, false, true}, Case{7, true, true}, Case{0, false, false}}) {
         set_palette(Palette{});
-        clear_page(1, 0);
-        show_picture(c.flags, 1, {pixels, 2, 2, pal}, 5, 5);
+        {
+            auto s = screen().lock();
+            clear_page(s->pages[1], 0);
+            show_picture(s->pages[1], s->palette, c.flags, {pixels, 2, 2, pal}, 5, 5);
+        }
         EXPECT_EQ(page_at(1, 6, 6) == 4, c.drawn) << c.flags;
         EXPECT_EQ(palette().rgb[3] == 200, c.palette_taken) << c.flags;
     }
 }
 
 TEST(Pages, CopyRectSnapshotAndOverlay) {
-    clear_page(0, 0);
-    clear_page(1, 0);
-    clear_page(2, 0);
     auto src = numbered(640, 480);
-    blit(2, src, 640, 480, 0, 0);
-    copy_rect(2, 1, 10, 20, 30, 35);
+    auto copy = [](int from, int to, int x0, int x1, int y0, int y1) {
+        auto s = screen().lock();
+        copy_rect(screen_page(*s, from), screen_page(*s, to), x0, x1, y0, y1);
+    };
+    {
+        auto s = screen().lock();
+        for (Page& p : s->pages) clear_page(p, 0);
+        blit(s->pages[2], src, 640, 480, 0, 0);
+    }
+    copy(2, 1, 10, 20, 30, 35);
     EXPECT_EQ(count_not(1, 0), 10 * 5);
     EXPECT_EQ(page_at(1, 10, 30), src[30 * 640 + 10]);
     EXPECT_EQ(page_at(1, 19, 34), src[34 * 640 + 19]);
-    copy_rect(2, 1, 10, 10, 0, 480);  // empty
-    copy_rect(2, 1, 0, 640, 40, 40);
+    copy(2, 1, 10, 10, 0, 480);  // empty
+    copy(2, 1, 0, 640, 40, 40);
     EXPECT_EQ(count_not(1, 0), 10 * 5);
-    EXPECT_EXIT(copy_rect(2, 1, 0, 641, 0, 1), testing::ExitedWithCode(101), "");
+    EXPECT_EXIT(copy(2, 1, 0, 641, 0, 1), testing::ExitedWithCode(101), "");
 
-    copy_rect(2, 0, 0, 640, 0, 480);
+    copy(2, 0, 0, 640, 0, 480);
     Palette pal;
     pal.rgb[767] = 9;
     set_palette(pal);

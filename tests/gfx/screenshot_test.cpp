@@ -41,7 +41,10 @@ TEST(Z8_SCREENSHOT_SUITE, ScriptWritesShotAndGlshotThenQuits) {
                 s->pages[0][y * kScreenW + x] = static_cast<uint8_t>(
                     ((x + y) / 40) % 3 == 0 ? 1 + (y / 160) % 2 : (x ^ y) & 0xff);
     }
-    fill_rect_nearest(0, 0x0080ff, 200, 150, 240, 180);  // orange, index 2
+    {
+        auto s = screen().lock();  // orange, index 2
+        fill_rect(s->pages[0], nearest_colour(s->palette, 0x0080ff), 200, 150, 240, 180);
+    }
 
     auto t0 = std::chrono::steady_clock::now();
     int frames = 0;

@@ -11,8 +11,8 @@ namespace {
 constexpr int kRows[4][4] = {{0, 3, 0, 3}, {2, 1, 2, 1}, {1, 2, 1, 2}, {3, 0, 3, 0}};
 
 void fill_pages() {
-    clear_page(0, 0);
     auto s = screen().lock();
+    clear_page(s->pages[0], 0);
     for (int i = 0; i < kPageBytes; ++i) s->pages[2][i] = static_cast<uint8_t>(i % 251 + 1);
 }
 

@@ -83,19 +83,23 @@ class Championship : public test::GameRun {
                     const std::vector<Row>& rows) {
         const test::Shot s = shot(shot_name);
         expect_background(s, picture);
-        select_font(2);
-        for (int offset : {2, 1, 0})
-            for (size_t i = 0; i < rows.size(); ++i) {
-                const uint32_t colour = offset ? 0 : rows[i].player ? kPlayerColour : kOtherColour;
-                set_font_colours(2, colour, colour);
-                const int y = 155 + 25 * static_cast<int>(i) + offset;
-                draw_text(2, 44 + offset, y, std::to_string(i + 1));
-                draw_text(2, 82 + offset, y, rows[i].name);
-                const int t = rows[i].time;
-                char text[32];
-                std::snprintf(text, sizeof text, "%02du%02dm%02ds", t / 3600, t / 60 % 60, t % 60);
-                draw_text(2, 484 + offset, y, text);
-            }
+        expect_drawn([&](Page& page, const Palette& palette) {
+            for (int offset : {2, 1, 0})
+                for (size_t i = 0; i < rows.size(); ++i) {
+                    const uint32_t colour = offset           ? 0
+                                            : rows[i].player ? kPlayerColour
+                                                             : kOtherColour;
+                    const TextStyle style{2, colour, colour, kFontTransparent};
+                    const int y = 155 + 25 * static_cast<int>(i) + offset;
+                    draw_text(page, palette, style, 44 + offset, y, std::to_string(i + 1));
+                    draw_text(page, palette, style, 82 + offset, y, rows[i].name);
+                    const int t = rows[i].time;
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%02du%02dm%02ds", t / 3600, t / 60 % 60,
+                                  t % 60);
+                    draw_text(page, palette, style, 484 + offset, y, text);
+                }
+        });
         EXPECT_EQ(differences_except(s, {kListButton}), 0) << shot_name;
         EXPECT_GT(differences_in(s, kListButton), 0) << shot_name << ": the button";
     }

@@ -86,10 +86,11 @@ TEST_F(Controls, KeysAreAssignedADuplicateIsAskedAgainEscapeRestoresAndARestartK
         const test::Shot s = shot("duplicate");
         expect_background(s, "bedien.pcx");
         expect_sprite(kRequesterSprite, 151, 97);
-        select_font(1);
-        set_font_colours(1, 0, 0x1EFAFF);
-        draw_wrapped_text(2, 261, 122, 205,
-                          "Deze toets, < A >, is eerder gedefinieerd. Kies een andere toets.");
+        expect_drawn([](Page& page, const Palette& palette) {
+            draw_wrapped_text(page, palette, {1, 0x000000, 0x1EFAFF, kFontTransparent}, 261, 122,
+                              205,
+                              "Deze toets, < A >, is eerder gedefinieerd. Kies een andere toets.");
+        });
         EXPECT_EQ(differences(s, 151, 97, 489, 300), 0) << "the requester and its message";
     }
     check_controls("assigned", 3, {65, 66, 67, 68});

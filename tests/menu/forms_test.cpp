@@ -13,6 +13,8 @@
 #include "menu/mod.h"
 #include "platform/clock.h"
 #include "res/archive.h"
+#include "xvga/font.h"
+#include "xvga/font_fixture.h"
 
 namespace z8 {
 namespace {
@@ -82,14 +84,16 @@ class Forms : public ::testing::Test {
         set_clock(&g_clock);
         old_keys_ = set_key_held_query(fake_held);
         g_held.clear();
-        set_sprite_set(block_sprites(340));
-        for (int p = 0; p < 3; ++p) clear_page(p, 0);
+        {
+            auto s = screen().lock();
+            for (Page& p : s->pages) clear_page(p, 0);
+        }
         menu_ = Menu::create();
+        menu_->sprites = block_sprites(340);
     }
     void TearDown() override {
         set_clock(nullptr);
         set_key_held_query(old_keys_);
-        set_sprite_set(nullptr);
     }
     int32_t handle(const InputSnapshot& s) { return handle_form_event(*menu_, s); }
 
@@ -118,8 +122,8 @@ TEST_F(Forms, HitTestTakesTheLastEnabledControlUnderThePoint) {
     for (const Case& c : cases) EXPECT_EQ(hit_test(*menu_, c.x, c.y), c.hit) << c.x << "," << c.y;
 
     // A button whose sprite is missing keeps its -1 size and has no hit box.
-    set_sprite_set(block_sprites(5));
     menu_ = Menu::create();
+    menu_->sprites = block_sprites(5);
     open_form(*menu_, overlapping);
     EXPECT_EQ(hit_test(*menu_, 120, 120), -1);
     EXPECT_EQ(menu_->data.button(overlapping[0].id).width, -1);
@@ -345,7 +349,10 @@ TEST_F(Forms, HelpWalksToTheEndMarkerAndRestoresTheScreen) {
     play_help(*menu_, kHelpMm);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "play_help: empty form\n");
 
-    for (int p = 0; p < 3; ++p) clear_page(p, 7);
+    {
+        auto s = screen().lock();
+        for (Page& p : s->pages) clear_page(p, 7);
+    }
     open_form(*menu_, kFormMst);
     const HelpEntry list[] = {{"a.wav", 0}, {"b.wav", 14}, {"c.wav", -3},
                               {"d.wav", 3}, {"", -1},      {"e.wav", 99}};
@@ -360,7 +367,7 @@ TEST_F(Forms, HelpWalksToTheEndMarkerAndRestoresTheScreen) {
 }
 
 TEST_F(Forms, ShadeIsACheckerboard) {
-    clear_page(0, 9);
+    clear_page(screen().lock()->pages[0], 9);
     shade_page0();
     for (auto [x, y] : {std::pair{0, 0}, {2, 0}, {1, 1}, {639, 479}, {3, 5}})
         EXPECT_EQ(pixel(0, x, y), 0) << x << "," << y;
@@ -398,6 +405,43 @@ TEST(FormTables, ShapesOfTheForms) {
     EXPECT_EQ(control_id_name(kFormMm[2].id), "Button(MmButtons, 2)");
     EXPECT_EQ(control_id_name(kFormMst[4].id), "AreaButton(MstAreabuttons, 0)");
     EXPECT_EQ(control_id_name(kFormReqi[2].id), "EditBox(ReqiEditBox, 0)");
+}
+
+// The name's edit box measures and draws its text in the style its form was opened with, not
+// in the font and colours of the text drawn before it.
+TEST_F(Forms, EditBoxDrawsInTheStyleOfItsForm) {
+    if (!std::filesystem::exists(test::kLatoBlack)) GTEST_SKIP() << "needs fonts-lato";
+    test::TempDir fonts;
+    fonts.put(test::kLatoBlack, "ariblk.ttf");
+    set_font_dir(fonts.path());
+    ASSERT_EQ(load_font(1, "Arial Black", 13), kFontLoaded);
+    ASSERT_EQ(load_font(2, "Arial Black", 23), kFontLoaded);
+    Palette pal;
+    pal.rgb[3 * 1] = 255;                                            // 1: red, the focused box
+    pal.rgb[3 * 2] = pal.rgb[3 * 2 + 1] = pal.rgb[3 * 2 + 2] = 255;  // 2: white
+    set_palette(pal);
+    const TextStyle name{2, 0x000000, 0xF0FAFA, kFontOpaque};
+    const TextStyle other{1, 0xFFFFFF, 0x0000FF, kFontTransparent};
+    ASSERT_NE(text_width(name, "Speler"), text_width(other, "Speler"));
+    {
+        auto s = screen().lock();
+        draw_text(s->pages[0], s->palette, other, 10, 10, "Speler");
+    }
+
+    g_clock.now = 1000;  // the cursor shows
+    open_form(*menu_, kFormReqi, name);
+    set_focus(*menu_, 2);
+    // The default waits to be replaced: white over its width, then the cursor, then the red box.
+    const int x = kFormReqi[2].x + 1, y = kFormReqi[2].y + 2;
+    const int width = *text_width(name, "Speler");
+    EXPECT_EQ(pixel(0, x + width, y), 2);      // the cursor
+    EXPECT_EQ(pixel(0, x + width + 1, y), 1);  // the box
+    int text = 0;                              // red letters on the white mark
+    for (int c = x; c < x + width; ++c)
+        for (int r = y; r < y + 20; ++r) text += pixel(0, c, r) == 1;
+    EXPECT_GT(text, 0);
+    unload_fonts();
+    set_font_dir(std::nullopt);
 }
 
 }  // namespace

@@ -43,19 +43,15 @@ class DemoPictures : public ::testing::Test {
         menu_files_ = open_rcs_archive(disc_, "J8MRCS");
         sprites_ = open_sprite_archive(disc_, "J8MRC");
         ASSERT_TRUE(menu_files_ && sprites_);
-        set_sprite_set(sprites_);
         set_font_dir(dir_ / "fonts");
         const int heights[] = {13, 20, 23, 18, 18};
-        for (int slot = 0; slot < 5; ++slot) {
+        for (int slot = 0; slot < 5; ++slot)
             ASSERT_EQ(load_font(slot, "Arial Black", heights[slot]), kFontLoaded);
-            set_font_mode(slot, kFontTransparent);
-        }
     }
 
     void TearDown() override {
         unload_fonts();
         set_font_dir(std::nullopt);
-        set_sprite_set(nullptr);
     }
 
     // Starts an expected picture in page 2: the named background under the shot's palette.
@@ -65,15 +61,26 @@ class DemoPictures : public ::testing::Test {
         ASSERT_TRUE(file) << picture;
         auto image = decode_pcx(*file);
         ASSERT_TRUE(image);
-        clear_page(2, 0);
-        blit(2, image->pixels, image->width, image->height, 0, 0);
+        auto lock = screen().lock();
+        clear_page(lock->pages[2], 0);
+        blit(lock->pages[2], image->pixels, image->width, image->height, 0, 0);
+    }
+    // Draws into the expected picture: draw(page, palette).
+    template <class Draw>
+    static void expect_drawn(Draw draw) {
+        auto lock = screen().lock();
+        draw(lock->pages[2], lock->palette);
     }
     // Sprite n with its top-left corner at (x, y), and a text line, into the expected picture.
-    static void expect_sprite(int n, int x, int y) { draw_sprite(2, n, x, y, kSpriteTopLeft); }
+    void expect_sprite(int n, int x, int y) const {
+        expect_drawn([&](Page& page, const Palette&) {
+            draw_sprite(page, *sprites_, n, x, y, kSpriteTopLeft);
+        });
+    }
     static void expect_text(int font, uint32_t colour, int x, int y, std::string_view text) {
-        select_font(font);
-        set_font_colours(font, 0, colour);
-        draw_text(2, x, y, text);
+        expect_drawn([&](Page& page, const Palette& palette) {
+            draw_text(page, palette, {font, 0x000000, colour, kFontTransparent}, x, y, text);
+        });
     }
     // The number of pixels of the rectangle in which the shot differs from the expected picture.
     static int differences(const Shot& s, int x0, int y0, int x1, int y1) {

@@ -21,10 +21,12 @@ class Scores : public test::GameRun {
         const test::Shot s = shot(name);
         const bool overall = stage < 0;
         expect_background(s, "Score.pcx");
-        select_font(2);
-        for (int offset : {2, 1, 0})
-            draw_score_rows(2, tables[overall ? 0 : stage + 1],
-                            overall ? kScoreScreenOverall : kScoreScreenStage, offset, offset != 0);
+        expect_drawn([&](Page& page, const Palette& palette) {
+            for (int offset : {2, 1, 0})
+                draw_score_rows(
+                    page, palette, {2, 0, 0, kFontTransparent}, tables[overall ? 0 : stage + 1],
+                    overall ? kScoreScreenOverall : kScoreScreenStage, offset, offset != 0);
+        });
         expect_sprite(kTitleSprites[overall ? 6 : stage], 0, 112);
         expect_sprite(kHeaderSprites[overall ? 0 : 1], 0, 153);
         EXPECT_EQ(differences(s, 0, 112, 640, 407), 0) << name;

@@ -43,6 +43,7 @@ class Screens : public test::DemoPictures {
         set_save_dir(save_);
         menu_ = Menu::create();
         menu_->archive = menu_files_;
+        menu_->sprites = sprites_;
         menu_->options = kDefaultOptions;
         menu_->controls = kDefaultControls;
         create_player(*menu_, 0, "Eva");
@@ -206,9 +207,10 @@ TEST_F(Screens, PlayerRowsStayInsideTheListsBorder) {
             std::vector<uint8_t> rows[2];  // Eva's total time 00u00m00s, then 00u00m01s
             for (int seconds : {0, 1}) {
                 eva.time[0] = seconds;
-                copy_rect(2, 1, 0, 640, 0, 480);
-                draw_player_rows(*menu_, 1, selected, c.row_anim, c.stage_fit);
                 auto lock = screen().lock();
+                copy_rect(lock->pages[2], lock->pages[1], 0, 640, 0, 480);
+                draw_player_rows(*menu_, lock->pages[1], lock->palette, selected, c.row_anim,
+                                 c.stage_fit);
                 const Page& drawn = screen_page(*lock, 1);
                 const Page& background = screen_page(*lock, 2);
                 int outside = 0, rightmost = 0;

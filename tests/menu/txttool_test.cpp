@@ -21,16 +21,19 @@ class TxtToolTest : public FontTest {
     void SetUp() override {
         FontTest::SetUp();
         load_start_up_fonts();
-        select_font(1);
     }
-    // Page 0 after `draw` ran on it from a clean backdrop.
+    // Page 0 after draw(page, palette) ran on it from a clean backdrop.
     template <typename F>
     static Page drawn(F draw) {
-        clear_page(0, kBackdrop);
-        draw(0);
-        return page_copy(0);
+        auto s = screen().lock();
+        Page& page = screen_page(*s, 0);
+        clear_page(page, kBackdrop);
+        draw(page, s->palette);
+        return page;
     }
-    static int width(const std::string& s) { return *text_width(s); }
+    int width(const std::string& s) const { return *text_width(style_, s); }
+
+    TextStyle style_{1, 0x000000, 0xFFFFFF, kFontTransparent};
 };
 
 TEST(TxtToolText, ColumnTexts) {
@@ -71,10 +74,10 @@ TEST(TxtToolTextDeath, RankWidthBeyondLimitIsFatal) {
 
 TEST_F(TxtToolTest, ClippedLineEndsInAnEllipsisWhenTooWide) {
     // The longest text[0..m) + "..." narrower than the limit, as the line shrinks a byte at a time.
-    auto shortened = [](const std::string& text, int limit) {
+    auto shortened = [&](const std::string& text, int limit) {
         for (int m = static_cast<int>(text.size()) - 4; m >= 1; --m) {
             const std::string s = text.substr(0, m) + "...";
-            if (*text_width(s) < std::max(limit, 5)) return s;
+            if (width(s) < std::max(limit, 5)) return s;
         }
         return std::string("...");
     };
@@ -95,7 +98,7 @@ TEST_F(TxtToolTest, ClippedLineEndsInAnEllipsisWhenTooWide) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " at " + std::to_string(c.limit));
-        select_font(c.slot);
+        style_.font = c.slot;
         int limit = c.limit;
         std::string want = c.drawn;
         if (limit == -1) limit = width(want) + 1;
@@ -107,8 +110,11 @@ TEST_F(TxtToolTest, ClippedLineEndsInAnEllipsisWhenTooWide) {
         if (c.limit == -2) {
             EXPECT_NE(want, c.text);
         }
-        EXPECT_EQ(drawn([&](int p) { draw_text_clipped(p, 30, 40, limit, c.text); }),
-                  drawn([&](int p) { draw_text(p, 30, 40, want); }));
+        EXPECT_EQ(
+            drawn([&](Page& p, const Palette& pal) {
+                draw_text_clipped(p, pal, style_, 30, 40, limit, c.text);
+            }),
+            drawn([&](Page& p, const Palette& pal) { draw_text(p, pal, style_, 30, 40, want); }));
     }
 }
 
@@ -142,18 +148,21 @@ TEST_F(TxtToolTest, WrappedTextBreaksBetweenWordsOnly) {
         SCOPED_TRACE(c.what);
         const int both = width("Velmar") + width(" Tobrin");
         const int column = c.column == -1 ? both : c.column == -2 ? both + 1 : c.column;
-        const int line = *font_height();
-        const Page want = drawn([&](int p) {
+        const int line = *font_height(style_);
+        const Page want = drawn([&](Page& p, const Palette& pal) {
             for (const Piece& piece : c.pieces)
-                draw_text(p, left + (piece.after.empty() ? 0 : width(piece.after)),
+                draw_text(p, pal, style_, left + (piece.after.empty() ? 0 : width(piece.after)),
                           top + piece.line * line, piece.text);
         });
-        EXPECT_EQ(drawn([&](int p) { draw_wrapped_text(p, left, top, column, c.text); }), want);
+        EXPECT_EQ(drawn([&](Page& p, const Palette& pal) {
+                      draw_wrapped_text(p, pal, style_, left, top, column, c.text);
+                  }),
+                  want);
     }
 }
 
 TEST_F(TxtToolTest, ScoreRowsPlaceEveryColumn) {
-    select_font(2);
+    style_.font = 2;
     ScoreTable rows = default_score_tables()[0];
     rows[0].money = 250;
     rows[9].is_new = 1;
@@ -174,31 +183,33 @@ TEST_F(TxtToolTest, ScoreRowsPlaceEveryColumn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ScoreLayout& l = *c.layout;
-        const Page want = drawn([&](int p) {
+        const Page want = drawn([&](Page& p, const Palette& pal) {
             for (int r = 0; r < kScoreRows; ++r) {
                 const ScoreEntry& e = rows[r];
                 const uint32_t colour = c.shadow ? 0 : e.is_new ? l.highlight : 0x0AFAFF;
-                set_font_colours(2, colour, colour);
+                const TextStyle t{2, colour, colour, kFontTransparent};
                 const int y = c.offset + l.first_y + r * l.row_height;
                 std::string rank = std::to_string(r + 1);
                 if (l.rank_width == 2 && r < 9) rank = " " + rank;
-                draw_text(p, c.offset + 44, y, rank);
-                draw_text_clipped(p, c.offset + 82, y, l.name_width,
+                draw_text(p, pal, t, c.offset + 44, y, rank);
+                draw_text_clipped(p, pal, t, c.offset + 82, y, l.name_width,
                                   reinterpret_cast<const char*>(e.name.data()));
                 if (l.stage_x >= 0)
-                    draw_text(p, c.offset + l.stage_x, y, stage_text(e.stage_value));
+                    draw_text(p, pal, t, c.offset + l.stage_x, y, stage_text(e.stage_value));
                 if (l.money_x >= 0) {
                     char money[16];
                     std::snprintf(money, sizeof money, "%9d", e.money);
                     if (l.money_width > 0)
-                        draw_text_clipped(p, c.offset + l.money_x, y, l.money_width, money);
+                        draw_text_clipped(p, pal, t, c.offset + l.money_x, y, l.money_width, money);
                     else
-                        draw_text(p, c.offset + l.money_x, y, money);
+                        draw_text(p, pal, t, c.offset + l.money_x, y, money);
                 }
-                draw_text(p, c.offset + 484, y, time_text(e.time));
+                draw_text(p, pal, t, c.offset + 484, y, time_text(e.time));
             }
         });
-        const Page got = drawn([&](int p) { draw_score_rows(p, rows, l, c.offset, c.shadow); });
+        const Page got = drawn([&](Page& p, const Palette& pal) {
+            draw_score_rows(p, pal, style_, rows, l, c.offset, c.shadow);
+        });
         EXPECT_EQ(got, want);
         // The new row shows in the highlight, the others in yellow; shadows are black.
         int black = 0, highlighted = 0;
@@ -212,32 +223,29 @@ TEST_F(TxtToolTest, ScoreRowsPlaceEveryColumn) {
     }
 }
 
-// The style forms draw what the slot forms draw with that slot selected and coloured, on the
-// page and palette they are given, whatever the slots hold meanwhile.
-TEST_F(TxtToolTest, StyleFormsDrawAsTheSlotFormsWithoutTheSlots) {
+// The layouts draw in the style they are given, whatever was drawn before in another style of
+// the same font: the score rows' own colours do not stay behind for the next text.
+TEST_F(TxtToolTest, LayoutsDrawTheSameWhateverWasDrawnBefore) {
     const TextStyle style{2, 0x1EFAFF, 0x0A0FFA, kFontOpaque};
     ScoreTable rows = default_score_tables()[0];
     rows[4].is_new = 1;
     const std::string para = "Velmar Tobrin rijdt\nsnel";
-    select_font(style.font);
-    set_font_colours(style.font, style.background, style.foreground);
-    set_font_mode(style.font, style.mode);
-    const Page want = drawn([&](int p) {
-        draw_text_clipped(p, 30, 40, 60, "Gorlan van der Veldenberg");
-        draw_wrapped_text(p, 261, 122, 120, para);
-        draw_score_rows(p, rows, kResultScoreStage, 1, false);
-    });
+    auto draw_all = [&](Page& p, const Palette& pal) {
+        draw_text_clipped(p, pal, style, 30, 40, 60, "Gorlan van der Veldenberg");
+        draw_wrapped_text(p, pal, style, 261, 122, 120, para);
+        draw_score_rows(p, pal, style, rows, kResultScoreStage, 1, false);
+    };
+    const Page want = drawn(draw_all);
 
-    select_font(0);
-    set_font_colours(style.font, 0x000000, 0xFFFFFF);
-    set_font_mode(style.font, kFontTransparent);
+    const TextStyle other{2, 0x000000, 0xFFFFFF, kFontTransparent};
+    drawn([&](Page& p, const Palette& pal) {
+        draw_score_rows(p, pal, other, rows, kResultScoreOverall, 2, true);
+        draw_wrapped_text(p, pal, other, 0, 0, 200, para);
+    });
     auto page = std::make_unique<Page>();
     page->fill(kBackdrop);
-    draw_text_clipped(*page, palette(), style, 30, 40, 60, "Gorlan van der Veldenberg");
-    draw_wrapped_text(*page, palette(), style, 261, 122, 120, para);
-    draw_score_rows(*page, palette(), style, rows, kResultScoreStage, 1, false);
+    draw_all(*page, palette());
     EXPECT_TRUE(*page == want);
-    EXPECT_EQ(current_text_style().font, 0);
 }
 
 }  // namespace

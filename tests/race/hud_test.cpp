@@ -116,9 +116,6 @@ class HudPage : public testing::Test {
         delete surscrn_;
         delete save_;
     }
-    void SetUp() override { set_sprite_set(ctx_->sprites); }
-    void TearDown() override { set_sprite_set(nullptr); }
-
     RaceContext& ctx() { return *ctx_; }
 
     // A page of colour 255, or with the dashboard the picture's rows 300 to 479 below.
@@ -284,7 +281,7 @@ TEST_P(HudInstruments, PageOneIsTheDashboardAndTheInstruments) {
         puts.push_back({kDigit[k.money_digits[d] - '0'], 66 + 20 * d, 54, 0});
     for (const Put& p : puts) put(expected, p);
 
-    clear_page(1, 77);  // whatever was drawn before is gone
+    clear_page(screen().lock()->pages[1], 77);  // whatever was drawn before is gone
     draw_hud(c);
     expect_layer(expected, k.name);
     EXPECT_EQ(palette().rgb, surscrn_->palette);
@@ -346,7 +343,6 @@ TEST_F(HudPage, FollowsATickedRace) {
     ASSERT_TRUE(race);
     RaceContext& c = *race;
     ASSERT_TRUE(c.settings.dashboard);
-    set_sprite_set(c.sprites);
     auto run_until = [&](auto done) {
         for (int i = 0; i < 2000 && !done(); ++i) headless_tick(c, clock);
         ASSERT_TRUE(done());
@@ -426,7 +422,7 @@ TEST_P(HudMessages, StatePicturesAtTheirPlaces) {
         Page expected;
         expected.fill(kTransparentColour);
         for (const Put& p : dashboard ? k.dash : k.bare) put(expected, p);
-        clear_page(1, kTransparentColour);
+        clear_page(screen().lock()->pages[1], kTransparentColour);
         draw_state_message(c);
         expect_layer(expected, std::string(k.name) + (dashboard ? "_dash" : "_bare"));
     }

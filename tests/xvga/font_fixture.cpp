@@ -29,7 +29,6 @@ std::filesystem::path TempDir::put(const std::filesystem::path& source,
 void FontTest::SetUp() {
     ASSERT_TRUE(std::filesystem::exists(kLatoBlack)) << "the font tests need fonts-lato";
     unload_fonts();
-    select_font(-1);
     set_font_dir(std::nullopt);
     unsetenv("WINDIR");
 
@@ -45,28 +44,34 @@ void FontTest::SetUp() {
     set(kRed, 0xFA, 0x0F, 0x0A);
     set(kBackdrop, 90, 90, 90);
     set_palette(p);
-    for (int page = 0; page < kPageCount; ++page) clear_page(page, kBackdrop);
+    for (int page = 0; page < kPageCount; ++page) clear_screen_page(page, kBackdrop);
 }
 
 void FontTest::TearDown() {
     unload_fonts();
-    select_font(-1);
     set_font_dir(std::nullopt);
 }
 
 void FontTest::load_start_up_fonts() {
     fonts_.put(kLatoBlack, "ariblk.ttf");
     set_font_dir(fonts_.path());
-    for (int slot = 0; slot < 5; ++slot) {
+    for (int slot = 0; slot < 5; ++slot)
         ASSERT_EQ(load_font(slot, "Arial Black", kStartUpHeights[slot]), kFontLoaded);
-        set_font_colours(slot, 0x000000, 0xFFFFFF);
-        set_font_mode(slot, kFontTransparent);
-    }
 }
 
 Page FontTest::page_copy(int page) {
     auto s = screen().lock();
     return screen_page(*s, page);
+}
+
+void FontTest::clear_screen_page(int page, uint8_t colour) {
+    auto s = screen().lock();
+    clear_page(screen_page(*s, page), colour);
+}
+
+void FontTest::draw_on(int page, const TextStyle& style, int x, int y, std::string_view text) {
+    auto s = screen().lock();
+    draw_text(screen_page(*s, page), s->palette, style, x, y, text);
 }
 
 uint64_t fnv1a(const uint8_t* data, size_t size) {

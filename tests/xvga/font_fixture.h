@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "gfx/screen.h"
+#include "xvga/font.h"
 
 namespace z8::test {
 
@@ -48,10 +50,13 @@ class FontTest : public ::testing::Test {
     void TearDown() override;
 
     // Loads "Arial Black" into slots 0 to 4 from a fonts folder holding Lato-Black as
-    // ariblk.ttf, with start-up's colours and mode.
+    // ariblk.ttf.
     void load_start_up_fonts();
 
     static Page page_copy(int page);
+    static void clear_screen_page(int page, uint8_t colour);
+    // Draws on page 0, 1 or 2 of the screen with the screen's palette.
+    static void draw_on(int page, const TextStyle& style, int x, int y, std::string_view text);
 
     TempDir fonts_;
 };

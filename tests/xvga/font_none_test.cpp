@@ -23,10 +23,9 @@ TEST_F(FontTest, MissingFontLeavesTheSlotEmptyAndSaysSoPerSlot) {
     EXPECT_EQ(font_file(0), std::nullopt);
 
     const Page before = page_copy(0);
-    select_font(1);
-    set_font_colours(1, 0, 0xFFFFFF);
-    draw_text(0, 0, 0, "Hoofdmenu");
-    EXPECT_EQ(text_width("Hoofdmenu"), std::nullopt);
+    const TextStyle style{1, 0x000000, 0xFFFFFF, kFontTransparent};
+    draw_on(0, style, 0, 0, "Hoofdmenu");
+    EXPECT_EQ(text_width(style, "Hoofdmenu"), std::nullopt);
     EXPECT_EQ(before, page_copy(0));
 }
 

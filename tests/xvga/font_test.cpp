@@ -124,15 +124,14 @@ TEST_F(FontTest, ChosenSizeNeverDrawsTallerThanAsked) {
     for (int n : heights) {
         SCOPED_TRACE(testing::Message() << "height " << n);
         unload_fonts();
-        clear_page(0, kBackdrop);
+        clear_screen_page(0, kBackdrop);
         ASSERT_EQ(load_font(4, "Arial Black", n), kFontLoaded);
-        select_font(4);
-        set_font_mode(4, kFontTransparent);
+        const TextStyle style{4, 0x000000, 0xFFFFFF, kFontTransparent};
         // The largest size that fits: one size up would add at most 3 rows.
-        EXPECT_LE(*font_height(), n);
-        EXPECT_GE(*font_height(), n - 2);
+        EXPECT_LE(*font_height(style), n);
+        EXPECT_GE(*font_height(style), n - 2);
 
-        draw_text(0, 10, 100, tall);
+        draw_on(0, style, 10, 100, tall);
         const Page page = page_copy(0);
         int top = kScreenH, bottom = -1;
         for (int y = 0; y < kScreenH; ++y)
@@ -153,14 +152,13 @@ class TextDrawTest : public FontTest {
     void SetUp() override {
         FontTest::SetUp();
         load_start_up_fonts();
-        select_font(1);
-        set_font_mode(1, kFontOpaque);
-        image_ = *render_text(kText);
+        image_ = *render_text(style_, kText);
         ASSERT_GE(image_.width, 40);
-        ASSERT_EQ(image_.height, *font_height());
+        ASSERT_EQ(image_.height, *font_height(style_));
     }
     static constexpr const char* kText = "Etappe";
     bool ink(int c, int r) const { return image_.mask[static_cast<size_t>(r) * image_.width + c]; }
+    const TextStyle style_{1, 0x000000, 0xFFFFFF, kFontOpaque};
     TextImage image_;
 };
 
@@ -177,9 +175,9 @@ TEST_F(TextDrawTest, ClipsAtTheScreenEdges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y);
-        clear_page(0, kBackdrop);
+        clear_screen_page(0, kBackdrop);
         const Page before = page_copy(0);
-        draw_text(0, c.x, c.y, kText);
+        draw_on(0, style_, c.x, c.y, kText);
         const Page after = page_copy(0);
         EXPECT_EQ(changed_pixels(before, after), c.cols * c.rows);
         for (int r = 0; r < c.rows; ++r)
@@ -200,9 +198,10 @@ TEST_F(TextDrawTest, TransparentModeKeepsThePixelsBetweenLetters) {
     for (const Case c :
          {Case{kFontTransparent, kBackdrop}, Case{kFontOpaque, kBlack}, Case{0, kBackdrop}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-        set_font_mode(1, c.mode);
-        clear_page(2, kBackdrop);
-        draw_text(2, 50, 60, kText);
+        TextStyle style = style_;
+        style.mode = c.mode;
+        clear_screen_page(2, kBackdrop);
+        draw_on(2, style, 50, 60, kText);
         const Page page = page_copy(2);
         int set = 0;
         for (int y = 0; y < kScreenH; ++y)
@@ -218,8 +217,8 @@ TEST_F(TextDrawTest, TransparentModeKeepsThePixelsBetweenLetters) {
 }
 
 TEST_F(TextDrawTest, ByteE9IsEAcute) {
-    const TextImage e = *render_text("e");
-    const TextImage acute = *render_text("\xE9");
+    const TextImage e = *render_text(style_, "e");
+    const TextImage acute = *render_text(style_, "\xE9");
     ASSERT_EQ(acute.width, e.width);
     auto first_ink_row = [](const TextImage& im) {
         for (int i = 0; i < static_cast<int>(im.mask.size()); ++i)
@@ -243,9 +242,8 @@ TEST_F(TextDrawTest, ColoursAreTheNearestPaletteEntriesLowestFirst) {
         uint8_t bg_index, fg_index;
     };
     for (const Case c : {Case{0x000000, 0xFFFFFF, 0, 3}, Case{0xFFFFFF, 0x1EFAFF, 3, 9}}) {
-        clear_page(0, kBackdrop);
-        set_font_colours(1, c.background, c.foreground);
-        draw_text(0, 0, 0, kText);
+        clear_screen_page(0, kBackdrop);
+        draw_on(0, {1, c.background, c.foreground, kFontOpaque}, 0, 0, kText);
         const Page page = page_copy(0);
         for (int r = 0; r < image_.height; ++r)
             for (int col = 0; col < image_.width; ++col)
@@ -255,26 +253,22 @@ TEST_F(TextDrawTest, ColoursAreTheNearestPaletteEntriesLowestFirst) {
 
 TEST_F(TextDrawTest, NothingIsDrawnWithoutTextOrFont) {
     const Page before = page_copy(0);
-    draw_text(0, 10, 10, "");
-    EXPECT_EQ(text_width(""), 0);
-    select_font(5);  // an empty slot
-    draw_text(0, 10, 10, kText);
-    EXPECT_EQ(text_width(kText), std::nullopt);
-    select_font(-1);
-    draw_text(0, 10, 10, kText);
-    EXPECT_EQ(font_height(), std::nullopt);
-    EXPECT_FALSE(render_text(kText).has_value());
-    // Setters ignore slots that are out of range or empty.
-    set_font_colours(6, 1, 2);
-    set_font_colours(5, 1, 2);
-    set_font_mode(-1, 2);
-    set_font_mode(5, 2);
+    draw_on(0, style_, 10, 10, "");
+    EXPECT_EQ(text_width(style_, ""), 0);
+    // An empty slot, and slot numbers out of range.
+    for (int font : {5, -1, 6}) {
+        const TextStyle none{font};
+        draw_on(0, none, 10, 10, kText);
+        EXPECT_EQ(text_width(none, kText), std::nullopt);
+        EXPECT_EQ(font_height(none), std::nullopt);
+        EXPECT_FALSE(render_text(none, kText).has_value());
+    }
     EXPECT_EQ(changed_pixels(before, page_copy(0)), 0);
 }
 
-// A style draws what the slot set to the same font, colours and mode draws, on the page and
-// with the palette it is given; it measures as its slot does and leaves the slots' state alone.
-TEST_F(TextDrawTest, StyleDrawsAsTheSlotStateDoes) {
+// A style draws on the page and with the palette it is given, and the same whatever was drawn
+// before in other colours and modes of its slot: nothing of one text stays for the next.
+TEST_F(TextDrawTest, StyleDrawsTheSameWhateverWasDrawnBefore) {
     constexpr const char* kLine = "Kies \xE9\xE9n";
     const TextStyle styles[] = {
         {1, 0x000000, 0xFFFFFF, kFontOpaque},
@@ -283,30 +277,22 @@ TEST_F(TextDrawTest, StyleDrawsAsTheSlotStateDoes) {
     };
     for (const TextStyle& style : styles) {
         SCOPED_TRACE(testing::Message() << "slot " << style.font);
-        select_font(style.font);
-        set_font_colours(style.font, style.background, style.foreground);
-        set_font_mode(style.font, style.mode);
-        clear_page(0, kBackdrop);
-        draw_text(0, 30, 40, kLine);
+        clear_screen_page(0, kBackdrop);
+        draw_on(0, style, 30, 40, kLine);
         const Page want = page_copy(0);
         ASSERT_GT(changed_pixels(page_copy(2), want), 0);  // page 2 still holds the backdrop
-        const auto want_width = text_width(kLine);
-        const auto want_height = font_height();
+        const auto want_width = text_width(style, kLine);
+        const auto want_height = font_height(style);
 
-        select_font(0);
-        set_font_colours(style.font, 0x010203, 0x040506);
-        set_font_mode(style.font, 0);
+        auto other = std::make_unique<Page>();
+        draw_text(*other, palette(), {style.font, 0x010203, 0x040506, 0}, 0, 0, kLine);
+        draw_text(*other, palette(), {0, 0xFFFFFF, 0x000000, kFontOpaque}, 0, 0, kLine);
         auto page = std::make_unique<Page>();
         page->fill(kBackdrop);
         draw_text(*page, palette(), style, 30, 40, kLine);
         EXPECT_TRUE(*page == want);
         EXPECT_EQ(text_width(style, kLine), want_width);
         EXPECT_EQ(font_height(style), want_height);
-        select_font(style.font);
-        const TextStyle slot = current_text_style();
-        EXPECT_EQ(slot.background, 0x010203u);
-        EXPECT_EQ(slot.foreground, 0x040506u);
-        EXPECT_EQ(slot.mode, 0);
     }
     EXPECT_EQ(text_width(TextStyle{5}, kText), std::nullopt);
     EXPECT_EQ(font_height(TextStyle{-1}), std::nullopt);
@@ -314,8 +300,8 @@ TEST_F(TextDrawTest, StyleDrawsAsTheSlotStateDoes) {
 
 TEST_F(TextDrawTest, WidthFollowsThePenWithKerning) {
     // Kerning pulls A and V together, so the pair is narrower than its letters apart.
-    EXPECT_LT(*text_width("AV"), *text_width("A") + *text_width("V"));
-    EXPECT_EQ(*text_width("Etappe"), image_.width);
+    EXPECT_LT(*text_width(style_, "AV"), *text_width(style_, "A") + *text_width(style_, "V"));
+    EXPECT_EQ(*text_width(style_, "Etappe"), image_.width);
 }
 
 // A Dutch menu line in all five start-up slots and colours, compared with the stored picture.
@@ -356,13 +342,12 @@ bool write_indexed_png(const fs::path& file, const std::vector<uint8_t>& pixels,
 TEST_F(FontTest, FontPicture) {
     load_start_up_fonts();
     const uint32_t colours[5] = {0xFFFFFF, 0x1EFAFF, 0xFFFFFF, 0x1EFAFF, 0xFFFFFF};
-    clear_page(2, kBlack);
+    clear_screen_page(2, kBlack);
     int y = 4;
     for (int slot = 0; slot < 5; ++slot) {
-        select_font(slot);
-        set_font_colours(slot, 0x000000, colours[slot]);
-        draw_text(2, 4, y, "Kies \xE9\xE9n speler: Ren\xE9 rijdt snel!");
-        y += *font_height() + 4;
+        const TextStyle style{slot, 0x000000, colours[slot], kFontTransparent};
+        draw_on(2, style, 4, y, "Kies \xE9\xE9n speler: Ren\xE9 rijdt snel!");
+        y += *font_height(style) + 4;
     }
     ASSERT_LE(y, kPictureHeight);
 
@@ -411,8 +396,7 @@ TEST_F(FontTest, FontconfigStandsInForAMissingFont) {
     if (fs::exists(kLatoBlack) && used->filename() != "ariblk.ttf") {
         EXPECT_EQ(*used, kLatoBlack);
     }
-    select_font(1);
-    EXPECT_GT(*text_width("Hoofdmenu"), 0);
+    EXPECT_GT(*text_width(TextStyle{1}, "Hoofdmenu"), 0);
 }
 
 }  // namespace
