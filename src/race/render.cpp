@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <tuple>
 
 #include "platform/fatal.h"
 #include "platform/gl.h"
@@ -204,9 +207,11 @@ void begin_scene(const Renderer& r) {
     g.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model) {
-    if (mesh.indices().empty()) return;
-    const GlTable& g = gl();
+namespace {
+
+// The eye-space transform of a placed mesh, or nothing when the mesh lies wholly outside the view.
+std::optional<Mat4> view_of(const Renderer& r, const Mesh& mesh, const Mat4* model) {
+    if (mesh.indices().empty()) return std::nullopt;
     Mat4 view = r.rotation;
     mat_mul(view, r.translation);
     if (model) mat_mul(view, *model);
@@ -221,35 +226,104 @@ void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model) {
     const float ex = view[0] * b[0] + view[4] * b[1] + view[8] * b[2] + view[12];
     const float ey = view[1] * b[0] + view[5] * b[1] + view[9] * b[2] + view[13];
     const float ez = view[2] * b[0] + view[6] * b[1] + view[10] * b[2] + view[14];
-    if (!sphere_in_view(ex, ey, ez, b[3] * scale, aspect_of(r.viewport))) return;
-    g.glLoadMatrixf(view.data());
+    if (!sphere_in_view(ex, ey, ez, b[3] * scale, aspect_of(r.viewport))) return std::nullopt;
+    return view;
+}
 
+// One group of a mesh in view, with the texture it is drawn with (-1 untextured).
+struct GroupDraw {
+    int32_t placed;  // index into the views and meshes of the frame
+    int32_t group;
+    int32_t texture;
+    bool alpha_test;
+};
+
+// The meshes' groups in the meshes' order, or texture by texture in that order.
+void draw_groups(const Renderer& r, std::span<const PlacedMesh> meshes, bool by_texture) {
+    std::vector<Mat4> views;
+    std::vector<const PlacedMesh*> drawn;
+    std::vector<GroupDraw> draws;
+    views.reserve(meshes.size());
+    drawn.reserve(meshes.size());
+    draws.reserve(meshes.size() * 2);
+    for (const PlacedMesh& pm : meshes) {
+        const std::optional<Mat4> view = view_of(r, *pm.mesh, pm.model);
+        if (!view) continue;
+        const auto placed = static_cast<int32_t>(views.size());
+        views.push_back(*view);
+        drawn.push_back(&pm);
+        for (int32_t i = 0; i < pm.mesh->group_count(); ++i) {
+            const MeshGroup& grp = pm.mesh->group(i);
+            if (grp.count == 0) continue;
+            // A number outside the set draws untextured rather than reading past it.
+            const bool textured = grp.texture >= 0 && grp.texture < r.textures.size();
+            // The alpha test only where a texture has holes: elsewhere every texel passes it,
+            // and without it the depth test can come before the texturing.
+            draws.push_back({placed, i, textured ? grp.texture : -1,
+                             !textured || r.textures.at(grp.texture).has_transparent});
+        }
+    }
+    if (by_texture) {
+        std::stable_sort(draws.begin(), draws.end(), [](const GroupDraw& a, const GroupDraw& b) {
+            return std::tie(a.alpha_test, a.texture) < std::tie(b.alpha_test, b.texture);
+        });
+    }
+
+    const GlTable& g = gl();
     constexpr GLsizei kStride = kMeshFloatsPerVertex * sizeof(float);
-    bind_mesh_buffers(g, mesh);
-    // Offsets into the bound buffers.
-    g.glVertexPointer(3, GL_FLOAT, kStride, buffer_offset(0));
-    g.glTexCoordPointer(2, GL_FLOAT, kStride, buffer_offset(3 * sizeof(float)));
-    for (int32_t i = 0; i < mesh.group_count(); ++i) {
-        const MeshGroup& grp = mesh.group(i);
-        if (grp.count == 0) continue;
-        // A number outside the set draws untextured rather than reading past it.
-        // The alpha test only where a texture has holes: elsewhere every texel passes it, and
-        // without it the depth test can come before the texturing.
-        if (grp.texture < 0 || grp.texture >= r.textures.size()) {
-            g.glDisable(GL_TEXTURE_2D);
-            g.glEnable(GL_ALPHA_TEST);
-        } else {
-            const Texture& t = r.textures.at(grp.texture);
-            g.glEnable(GL_TEXTURE_2D);
-            if (t.has_transparent)
+    int32_t bound = -1, texture = -2;
+    int alpha_test = -1;
+    const Mat4* model = nullptr;
+    bool matrix_loaded = false;
+    for (const GroupDraw& d : draws) {
+        const PlacedMesh& pm = *drawn[static_cast<size_t>(d.placed)];
+        if (d.placed != bound) {
+            // Meshes without a model matrix of their own (the road's) share the camera's.
+            if (!matrix_loaded || pm.model != model) {
+                g.glLoadMatrixf(views[static_cast<size_t>(d.placed)].data());
+                model = pm.model;
+                matrix_loaded = true;
+            }
+            bind_mesh_buffers(g, *pm.mesh);
+            // Offsets into the bound buffers.
+            g.glVertexPointer(3, GL_FLOAT, kStride, buffer_offset(0));
+            g.glTexCoordPointer(2, GL_FLOAT, kStride, buffer_offset(3 * sizeof(float)));
+            bound = d.placed;
+        }
+        if (d.texture != texture) {
+            if (d.texture < 0) {
+                g.glDisable(GL_TEXTURE_2D);
+            } else {
+                g.glEnable(GL_TEXTURE_2D);
+                g.glBindTexture(GL_TEXTURE_2D, r.textures.at(d.texture).gl_name);
+            }
+            texture = d.texture;
+        }
+        if (static_cast<int>(d.alpha_test) != alpha_test) {
+            if (d.alpha_test)
                 g.glEnable(GL_ALPHA_TEST);
             else
                 g.glDisable(GL_ALPHA_TEST);
-            g.glBindTexture(GL_TEXTURE_2D, t.gl_name);
+            alpha_test = d.alpha_test;
         }
+        const MeshGroup& grp = pm.mesh->group(d.group);
         g.glDrawElements(GL_TRIANGLES, grp.count, GL_UNSIGNED_SHORT,
                          buffer_offset(static_cast<size_t>(grp.first) * sizeof(uint16_t)));
     }
+}
+
+}  // namespace
+
+void draw_meshes_by_texture(const Renderer& r, std::span<const PlacedMesh> meshes) {
+    // Each change of texture or alpha test makes Mesa's rasteriser store its whole state anew
+    // (tens of kilobytes, copied on the main thread): the road's chunks, drawn group by group,
+    // changed it twice a chunk.
+    draw_groups(r, meshes, true);
+}
+
+void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model) {
+    const PlacedMesh one{&mesh, model};
+    draw_groups(r, std::span(&one, 1), false);
 }
 
 void draw_background(const Renderer& r) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "race/texture.h"
@@ -121,6 +122,17 @@ bool sphere_in_view(float x, float y, float z, float radius, float aspect);
 // Draws a mesh with rotation x translation x model (model may be null); one wholly outside the
 // view is left out, as it would draw no pixel.
 void draw_mesh(const Renderer& r, const Mesh& mesh, const Mat4* model);
+// A mesh and where it stands (model may be null).
+struct PlacedMesh {
+    const Mesh* mesh = nullptr;
+    const Mat4* model = nullptr;
+};
+// Draws the meshes as draw_mesh would, but texture by texture: each texture's groups in the
+// meshes' order. The depth test makes the order free except where two meshes' faces land on
+// one pixel at the same depth (as a car's wheels on the road can, to the last bit of the depth
+// buffer); for meshes that meet only at their edges, as the road's chunks do, the picture is
+// the same.
+void draw_meshes_by_texture(const Renderer& r, std::span<const PlacedMesh> meshes);
 // The background picture over the viewport, only where the scene left the cleared depth: the
 // same picture as drawn first and painted over, without the painting over.
 void draw_background(const Renderer& r);

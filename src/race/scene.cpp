@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "race/opponent.h"
 #include "race/race.h"
@@ -40,12 +41,15 @@ void draw_scene(const RaceContext& ctx) {
     }
     const Road& road = ctx.road;
     if (road.loaded) {
+        std::vector<PlacedMesh> chunks;
         const int32_t end = std::min(ctx.draw_end, road.chunk_count);
         for (int32_t k = std::max(ctx.draw_first, 0); k < end; ++k) {
             const RoadChunk& chunk = road.chunks[static_cast<size_t>(k)];
             if (!chunk.visible || chunk.mesh < 0) continue;
-            draw_mesh(r, road.meshes[static_cast<size_t>(chunk.mesh)], nullptr);
+            chunks.push_back({&road.meshes[static_cast<size_t>(chunk.mesh)], nullptr});
         }
+        // The objects first, as before: a car's wheels touch the road at its very depth.
+        draw_meshes_by_texture(r, chunks);
     }
     end_scene(r);
 }

@@ -72,10 +72,18 @@ class RenderPicture : public testing::Test {
         }
     }
 
-    Rgb draw(const std::vector<std::pair<const Mesh*, const Mat4*>>& meshes) {
+    // The meshes one by one, or all together texture by texture.
+    Rgb draw(const std::vector<std::pair<const Mesh*, const Mat4*>>& meshes,
+             bool by_texture = false) {
         EXPECT_TRUE(begin_3d_frame());
         begin_scene(r_);
-        for (const auto& [mesh, model] : meshes) draw_mesh(r_, *mesh, model);
+        if (by_texture) {
+            std::vector<PlacedMesh> placed;
+            for (const auto& [mesh, model] : meshes) placed.push_back({mesh, model});
+            draw_meshes_by_texture(r_, placed);
+        } else {
+            for (const auto& [mesh, model] : meshes) draw_mesh(r_, *mesh, model);
+        }
         end_scene(r_);
         Rgb rgb(static_cast<size_t>(kW) * kH * 3);
         const auto [dw, dh] = drawable_size();
@@ -198,6 +206,41 @@ TEST_F(RenderPicture, MeshBuffersFollowChangesCopiesAndTheRelease) {
     p = draw({{&m, nullptr}});
     EXPECT_EQ(at(p, 40, 60), kBlackPixel);
     EXPECT_EQ(at(p, 120, 60), kRed);
+}
+
+// Drawn texture by texture, meshes that meet only at their edges (as the road's chunks) make the
+// picture they make one by one: each group keeps its texture, alpha test and place, a mesh placed
+// by a model matrix between two without one included, one out of view among them.
+TEST_F(RenderPicture, MeshesDrawnByTextureMakeTheSamePicture) {
+    const int32_t red = texture("red.pcx"), quads = texture("quads.pcx"),
+                  hole = texture("hole.pcx");
+    std::vector<Mesh> strip;
+    for (int i = 0; i < 4; ++i) {
+        // Top and bottom halves of a column, the textures taking turns from column to column.
+        const float x0 = -1.2f + 0.6f * static_cast<float>(i), x1 = x0 + 0.6f;
+        Mesh m(8, 4);
+        m.begin_group(i % 2 ? quads : red);
+        quad(m, 0, x0, 0.6f, x1, 0, 4);
+        m.begin_group(i == 2 ? hole : i % 2 ? red : quads);
+        quad(m, 4, x0, 0, x1, -0.6f, 4);
+        strip.push_back(std::move(m));
+    }
+    Mesh behind(4, 2);
+    behind.begin_group(red);
+    quad(behind, 0, -1, 1, 1, -1, -4);
+    const Mat4 lifted = translation_matrix(0, 0.2f, 0);
+    const std::vector<std::pair<const Mesh*, const Mat4*>> meshes = {{&strip[0], nullptr},
+                                                                     {&behind, nullptr},
+                                                                     {&strip[1], nullptr},
+                                                                     {&strip[2], &lifted},
+                                                                     {&strip[3], nullptr}};
+    const Rgb one_by_one = draw(meshes);
+    const Rgb by_texture = draw(meshes, true);
+    EXPECT_EQ(by_texture, one_by_one);
+    EXPECT_EQ(at(by_texture, 20, 50), kRed);         // the first column's top
+    EXPECT_EQ(at(by_texture, 72, 30), kGreen);       // the second's top: quads' top right texel
+    EXPECT_EQ(at(by_texture, 98, 15), kRed);         // the third's top, lifted above the others'
+    EXPECT_EQ(at(by_texture, 98, 66), kBlackPixel);  // the hole in its bottom
 }
 
 TEST_F(RenderPicture, BackFacesAreCulled) {
