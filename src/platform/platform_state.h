@@ -113,6 +113,14 @@ void toggle_fullscreen(Platform& p);
 std::pair<int, int> overlay_changed_rows(const OverlayState& o, std::span<const uint8_t> pixels,
                                          std::span<const uint8_t> palette, uint8_t transparent);
 
+// The runs [first, end) of rows that differ from the overlay as last uploaded, top to bottom,
+// with the rows between them the same; the one run [0, 480) when everything is to be converted
+// anew (as overlay_changed_rows says), none when the picture is the same.
+std::vector<std::pair<int, int>> overlay_changed_runs(const OverlayState& o,
+                                                      std::span<const uint8_t> pixels,
+                                                      std::span<const uint8_t> palette,
+                                                      uint8_t transparent);
+
 // Sets the flag of each tile in the tile rows that hold pixel rows [first, end): whether any of
 // its pixels is not `transparent`.
 void mark_opaque_tiles(std::span<const uint8_t> pixels, uint8_t transparent, int first, int end,

@@ -219,13 +219,20 @@ constexpr int kTileColumns = kScreenW / kOverlayTile;
 constexpr int kTileRows = kScreenH / kOverlayTile;
 constexpr size_t kPixels = static_cast<size_t>(kScreenW) * kScreenH;
 
+// Whether every row is to be converted anew, whatever the pixels: nothing uploaded yet, another
+// palette or transparent colour, or a picture smaller than the screen.
+bool overlay_all_anew(const OverlayState& o, std::span<const uint8_t> pixels,
+                      std::span<const uint8_t> palette, uint8_t transparent) {
+    return !o.uploaded || o.transparent != transparent || palette.size() < o.palette.size() ||
+           !std::equal(o.palette.begin(), o.palette.end(), palette.begin()) ||
+           pixels.size() < kPixels;
+}
+
 }  // namespace
 
 std::pair<int, int> overlay_changed_rows(const OverlayState& o, std::span<const uint8_t> pixels,
                                          std::span<const uint8_t> palette, uint8_t transparent) {
-    if (!o.uploaded || o.transparent != transparent || palette.size() < o.palette.size() ||
-        !std::equal(o.palette.begin(), o.palette.end(), palette.begin()) || pixels.size() < kPixels)
-        return {0, kScreenH};
+    if (overlay_all_anew(o, pixels, palette, transparent)) return {0, kScreenH};
     auto row_same = [&](int y) {
         const size_t at = static_cast<size_t>(y) * kScreenW;
         return std::memcmp(pixels.data() + at, o.pixels.data() + at, kScreenW) == 0;
@@ -236,6 +243,29 @@ std::pair<int, int> overlay_changed_rows(const OverlayState& o, std::span<const 
     int end = kScreenH;
     while (end > first + 1 && row_same(end - 1)) --end;
     return {first, end};
+}
+
+std::vector<std::pair<int, int>> overlay_changed_runs(const OverlayState& o,
+                                                      std::span<const uint8_t> pixels,
+                                                      std::span<const uint8_t> palette,
+                                                      uint8_t transparent) {
+    std::vector<std::pair<int, int>> runs;
+    if (overlay_all_anew(o, pixels, palette, transparent)) {
+        runs.emplace_back(0, kScreenH);
+        return runs;
+    }
+    const auto [first, end] = overlay_changed_rows(o, pixels, palette, transparent);
+    for (int y = first; y < end;) {
+        const auto same = [&](int row) {
+            const size_t at = static_cast<size_t>(row) * kScreenW;
+            return std::memcmp(pixels.data() + at, o.pixels.data() + at, kScreenW) == 0;
+        };
+        while (y < end && same(y)) ++y;
+        const int from = y;
+        while (y < end && !same(y)) ++y;
+        if (from < y) runs.emplace_back(from, y);
+    }
+    return runs;
 }
 
 void mark_opaque_tiles(std::span<const uint8_t> pixels, uint8_t transparent, int first, int end,
@@ -563,20 +593,26 @@ bool present_overlay(std::span<const uint8_t> pixels, std::span<const uint8_t> p
     OverlayState& o = p->overlay;
     // The overlay changes a few rows a second (the clock, a message): only those are converted
     // and uploaded, and only the tiles that hold something are drawn.
-    const auto [first, end] = overlay_changed_rows(o, pixels, palette, transparent_index);
+    const std::vector<std::pair<int, int>> runs =
+        overlay_changed_runs(o, pixels, palette, transparent_index);
     const bool whole = pixels.size() >= kPixels && palette.size() >= o.palette.size();
-    if (first < end && whole) {
-        const size_t from = static_cast<size_t>(first) * kScreenW;
-        const size_t count = static_cast<size_t>(end - first) * kScreenW;
-        convert_indexed(pixels.subspan(from, count), palette, transparent_index,
-                        std::span(p->rgba).subspan(from, count));
-        upload_rows(*p, o.texture, first, end);
-        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), count,
-                    o.pixels.begin() + static_cast<std::ptrdiff_t>(from));
+    if (!runs.empty() && whole) {
+        // The race's clock at the top and its gauges at the bottom change in most frames, the
+        // rows between them seldom: each run of changed rows goes on its own.
+        for (const auto& [first, end] : runs) {
+            const size_t from = static_cast<size_t>(first) * kScreenW;
+            const size_t count = static_cast<size_t>(end - first) * kScreenW;
+            convert_indexed(pixels.subspan(from, count), palette, transparent_index,
+                            std::span(p->rgba).subspan(from, count));
+            upload_rows(*p, o.texture, first, end);
+            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), count,
+                        o.pixels.begin() + static_cast<std::ptrdiff_t>(from));
+        }
         std::copy_n(palette.begin(), o.palette.size(), o.palette.begin());
         o.transparent = transparent_index;
         o.uploaded = true;
-        mark_opaque_tiles(o.pixels, transparent_index, first, end, o.opaque_tiles);
+        for (const auto& [first, end] : runs)
+            mark_opaque_tiles(o.pixels, transparent_index, first, end, o.opaque_tiles);
         o.rects = overlay_rects(o.opaque_tiles);
     } else if (!whole) {
         // A picture or palette smaller than the screen's (no caller passes one): drawn whole.
@@ -654,9 +690,8 @@ void set_window_icon(std::span<const uint8_t> rgba, int size) {
     auto p = platform_slot().lock();
     if (!p->window || size < 1 || rgba.size() < static_cast<size_t>(size) * size * 4) return;
     // Bytes R, G, B, A in memory whatever the machine's byte order.
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), size,
-                                                           size, 32, size * 4,
-                                                           SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(rgba.data()), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
     if (!icon) return;
     SDL_SetWindowIcon(p->window, icon);  // SDL copies the pixels
     SDL_FreeSurface(icon);

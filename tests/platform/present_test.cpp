@@ -242,6 +242,9 @@ TEST_F(Z8_PRESENT_SUITE, OverlayFollowsEveryChangeExactly) {
     box(17, 5, 33, 21, 5);
     box(200, 150, 201, 151, 9);  // a pixel alone in the middle of a tile
     expect_frame("some rows changed");
+    box(20, 8, 30, 12, 3);  // the clock and the dashboard's gauge, the rows between them kept
+    box(300, 400, 340, 470, 2);
+    expect_frame("rows at the top and the bottom changed");
     expect_frame("nothing changed");
     palette[3 * 5] = 255, palette[3 * 5 + 1] = 255, palette[3 * 5 + 2] = 255;
     expect_frame("another palette");
