@@ -34,11 +34,15 @@ got=$( [[ -s full.png ]] && png_size full.png)
 [[ $got == 1024x768 ]] || { echo "second start is not full screen: ${got:-no picture}"; cat full.err; fail=1; }
 printf 'fullscreen = false\n' > home/config/z8avire/z8avire.ini
 
-# A race, minimised from 12 s to 17 s after its start; P resumes it at 23 s. Between two
-# pictures taken while it is paused the clock and the money (the top left corner) stay; after
-# P the clock runs on.
+# A race, minimised 12 s after its start for about 5 s; P resumes it after it came back.
+# Between two pictures taken while it is paused the clock and the money (the top left corner)
+# stay; after P the clock runs on. The script and the window manager wait for each other
+# (racing.png, restored), so a slow machine moves both sides alike.
 cat > race.txt <<'SCRIPT'
-wait 19000
+wait 12000
+glshot racing.png
+waitfile restored
+wait 2000
 glshot paused1.png
 wait 2000
 glshot paused2.png
@@ -50,8 +54,8 @@ wait 500
 quit
 SCRIPT
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/audio.raw J8_AUTOPILOT=fast \
-  timeout 90 "$game" --data demo --race 1 --script race.txt > race.out 2> race.err & pid=$!
-sleep 12
+  timeout 120 "$game" --data demo --race 1 --script race.txt > race.out 2> race.err & pid=$!
+for i in $(seq 600); do [[ -s racing.png ]] && break; sleep 0.1; done
 window=$(timeout 20 xdotool search --sync --name '^Z8 Avire$' | head -1)
 [[ -n $window ]] || { echo "no game window"; cat race.err; exit 1; }
 timeout 20 xdotool windowminimize --sync "$window"
@@ -61,9 +65,15 @@ sleep 4
 quiet_to=$(stat -c %s audio.raw)
 timeout 20 xdotool windowactivate --sync "$window" 2>/dev/null ||
   timeout 20 xdotool windowmap --sync "$window"
+touch restored
 wait $pid
 cat race.err; [[ -z ${Z8_KEEP:-} ]] || echo "kept in $tmp"
-corner() { [[ -s $1 ]] && convert "$1" -crop 260x60+0+0 +repage rgb:- | md5sum; }
+# The insides of the clock's and the money's boxes: the cars keep rolling in a paused race, so
+# the 3D picture round the boxes may change.
+corner() {
+  [[ -s $1 ]] && { convert "$1" -crop 196x20+20+19 +repage rgb:-
+                   convert "$1" -crop 124x18+20+50 +repage rgb:-; } | md5sum
+}
 if [[ $(corner paused1.png) != "$(corner paused2.png)" || ! -s paused1.png ]]; then
   echo "the clock or the money changed while paused after the window came back"; fail=1
 fi
