@@ -56,9 +56,13 @@ PickUp take_bonus_at(std::vector<BonusItem>& items, int32_t chunk, int32_t lane)
 #include <string>
 
 #include "platform/fatal.h"
+#include "race/object3d.h"
 #include "race/player.h"
 #include "race/race.h"
+#include "race/race_state.h"
 #include "race/statobj.h"
+#include "race/weg.h"
+#include "race/world.h"
 
 namespace z8 {
 

@@ -11,6 +11,7 @@
 #include "race/race.h"
 #include "race/render.h"
 #include "race/saturate.h"
+#include "race/weg.h"
 
 namespace z8 {
 

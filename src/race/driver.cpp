@@ -8,7 +8,10 @@
 #include <string>
 
 #include "platform/fatal.h"
+#include "race/opponent.h"
 #include "race/race.h"
+#include "race/weg.h"
+#include "race/world.h"
 
 namespace z8 {
 namespace {

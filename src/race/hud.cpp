@@ -7,7 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "race/opponent.h"
+#include "race/player.h"
 #include "race/race.h"
+#include "race/race_state.h"
+#include "race/weg.h"
+#include "race/world.h"
 
 namespace z8 {
 namespace {

@@ -2,6 +2,7 @@
 // further in the viewing direction, and a wedge in front of the camera, in whole units.
 #include "race/mapexec.h"
 
+#include "race/object3d.h"
 #include "race/race.h"
 #include "race/weg.h"
 

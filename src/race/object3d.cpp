@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fatal.h"
+#include "race/render.h"
 
 namespace z8 {
 namespace {

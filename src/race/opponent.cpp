@@ -8,11 +8,15 @@
 
 #include "platform/fatal.h"
 #include "race/driver.h"
+#include "race/object3d.h"
 #include "race/player.h"
 #include "race/race.h"
+#include "race/race_state.h"
 #include "race/saturate.h"
 #include "race/sndfx.h"
 #include "race/statobj.h"
+#include "race/weg.h"
+#include "race/world.h"
 
 namespace z8 {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "race/race.h"
+#include "race/world.h"
 
 namespace z8 {
 namespace {

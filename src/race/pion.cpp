@@ -6,8 +6,11 @@
 #include <string>
 
 #include "platform/fatal.h"
+#include "race/object3d.h"
 #include "race/race.h"
 #include "race/statobj.h"
+#include "race/weg.h"
+#include "race/world.h"
 
 namespace z8 {
 namespace {

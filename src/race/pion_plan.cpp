@@ -3,6 +3,7 @@
 
 #include "race/pion.h"
 #include "race/race.h"
+#include "race/world.h"
 
 namespace z8 {
 

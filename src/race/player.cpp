@@ -7,8 +7,12 @@
 #include <utility>
 
 #include "platform/sys.h"
+#include "race/opponent.h"
 #include "race/race.h"
+#include "race/race_state.h"
 #include "race/saturate.h"
+#include "race/weg.h"
+#include "race/world.h"
 #include "xvga/joystick.h"
 
 namespace z8 {

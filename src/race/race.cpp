@@ -7,6 +7,11 @@
 
 #include "platform/clock.h"
 #include "platform/fatal.h"
+#include "race/object3d.h"
+#include "race/player.h"
+#include "race/race_state.h"
+#include "race/weg.h"
+#include "race/world.h"
 
 namespace z8 {
 

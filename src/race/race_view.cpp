@@ -9,8 +9,12 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/sys.h"
+#include "race/object3d.h"
 #include "race/race.h"
+#include "race/render.h"
 #include "race/statobj.h"
+#include "race/texture.h"
+#include "race/weg.h"
 
 namespace z8 {
 namespace {

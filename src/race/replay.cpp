@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "race/player.h"
 #include "race/race.h"
+#include "race/race_state.h"
+#include "race/world.h"
 
 namespace z8 {
 namespace {

@@ -6,9 +6,12 @@
 #include <array>
 #include <vector>
 
+#include "race/object3d.h"
 #include "race/opponent.h"
 #include "race/race.h"
 #include "race/render.h"
+#include "race/weg.h"
+#include "race/world.h"
 
 namespace z8 {
 

@@ -7,6 +7,8 @@
 #include "platform/sys.h"
 #include "race/race.h"
 #include "race/saturate.h"
+#include "race/settings.h"
+#include "race/world.h"
 #include "xvga/sound.h"
 
 namespace z8 {

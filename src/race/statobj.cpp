@@ -7,10 +7,12 @@
 #include <string>
 
 #include "platform/fatal.h"
+#include "race/object3d.h"
 #include "race/race.h"
 #include "race/render.h"
 #include "race/saturate.h"
 #include "race/weg.h"
+#include "race/world.h"
 #include "res/archive.h"
 
 namespace z8 {

@@ -8,7 +8,10 @@
 
 #include "platform/fatal.h"
 #include "platform/log.h"
+#include "race/object3d.h"
 #include "race/race.h"
+#include "race/render.h"
+#include "race/world.h"
 #include "res/archive.h"
 
 namespace z8 {
