@@ -52,6 +52,7 @@ struct OverlayState {
     uint8_t transparent = 0;
     std::vector<uint8_t> opaque_tiles;  // one flag a tile, rows from the top
     std::vector<ScreenRect> rects;
+    std::vector<std::pair<int, int>> runs;  // the rows changed in the last frame, kept for reuse
 };
 
 struct Platform {
@@ -107,19 +108,13 @@ void finish_frame_locked(Platform& p);
 
 void toggle_fullscreen(Platform& p);
 
-// The rows [first, end) of a 640x480 picture that differ from the overlay as last uploaded:
-// all of them when nothing was uploaded yet or the palette or transparent colour changed,
-// none (first == end) when the picture is the same.
-std::pair<int, int> overlay_changed_rows(const OverlayState& o, std::span<const uint8_t> pixels,
-                                         std::span<const uint8_t> palette, uint8_t transparent);
-
-// The runs [first, end) of rows that differ from the overlay as last uploaded, top to bottom,
-// with the rows between them the same; the one run [0, 480) when everything is to be converted
-// anew (as overlay_changed_rows says), none when the picture is the same.
-std::vector<std::pair<int, int>> overlay_changed_runs(const OverlayState& o,
-                                                      std::span<const uint8_t> pixels,
-                                                      std::span<const uint8_t> palette,
-                                                      uint8_t transparent);
+// Fills `runs` with the runs [first, end) of rows of a 640x480 picture that differ from the
+// overlay as last uploaded, top to bottom: the one run [0, 480) when everything is to be
+// converted anew (nothing uploaded yet, another palette or transparent colour), none when the
+// picture is the same.
+void overlay_changed_runs(const OverlayState& o, std::span<const uint8_t> pixels,
+                          std::span<const uint8_t> palette, uint8_t transparent,
+                          std::vector<std::pair<int, int>>& runs);
 
 // Sets the flag of each tile in the tile rows that hold pixel rows [first, end): whether any of
 // its pixels is not `transparent`.

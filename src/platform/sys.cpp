@@ -230,42 +230,24 @@ bool overlay_all_anew(const OverlayState& o, std::span<const uint8_t> pixels,
 
 }  // namespace
 
-std::pair<int, int> overlay_changed_rows(const OverlayState& o, std::span<const uint8_t> pixels,
-                                         std::span<const uint8_t> palette, uint8_t transparent) {
-    if (overlay_all_anew(o, pixels, palette, transparent)) return {0, kScreenH};
-    auto row_same = [&](int y) {
-        const size_t at = static_cast<size_t>(y) * kScreenW;
-        return std::memcmp(pixels.data() + at, o.pixels.data() + at, kScreenW) == 0;
-    };
-    int first = 0;
-    while (first < kScreenH && row_same(first)) ++first;
-    if (first == kScreenH) return {0, 0};
-    int end = kScreenH;
-    while (end > first + 1 && row_same(end - 1)) --end;
-    return {first, end};
-}
-
-std::vector<std::pair<int, int>> overlay_changed_runs(const OverlayState& o,
-                                                      std::span<const uint8_t> pixels,
-                                                      std::span<const uint8_t> palette,
-                                                      uint8_t transparent) {
-    std::vector<std::pair<int, int>> runs;
+void overlay_changed_runs(const OverlayState& o, std::span<const uint8_t> pixels,
+                          std::span<const uint8_t> palette, uint8_t transparent,
+                          std::vector<std::pair<int, int>>& runs) {
+    runs.clear();
     if (overlay_all_anew(o, pixels, palette, transparent)) {
         runs.emplace_back(0, kScreenH);
-        return runs;
+        return;
     }
-    const auto [first, end] = overlay_changed_rows(o, pixels, palette, transparent);
-    for (int y = first; y < end;) {
-        const auto same = [&](int row) {
-            const size_t at = static_cast<size_t>(row) * kScreenW;
-            return std::memcmp(pixels.data() + at, o.pixels.data() + at, kScreenW) == 0;
-        };
-        while (y < end && same(y)) ++y;
+    const auto same = [&](int row) {
+        const size_t at = static_cast<size_t>(row) * kScreenW;
+        return std::memcmp(pixels.data() + at, o.pixels.data() + at, kScreenW) == 0;
+    };
+    for (int y = 0; y < kScreenH;) {
+        while (y < kScreenH && same(y)) ++y;
         const int from = y;
-        while (y < end && !same(y)) ++y;
+        while (y < kScreenH && !same(y)) ++y;
         if (from < y) runs.emplace_back(from, y);
     }
-    return runs;
 }
 
 void mark_opaque_tiles(std::span<const uint8_t> pixels, uint8_t transparent, int first, int end,
@@ -593,8 +575,8 @@ bool present_overlay(std::span<const uint8_t> pixels, std::span<const uint8_t> p
     OverlayState& o = p->overlay;
     // The overlay changes a few rows a second (the clock, a message): only those are converted
     // and uploaded, and only the tiles that hold something are drawn.
-    const std::vector<std::pair<int, int>> runs =
-        overlay_changed_runs(o, pixels, palette, transparent_index);
+    std::vector<std::pair<int, int>>& runs = o.runs;
+    overlay_changed_runs(o, pixels, palette, transparent_index, runs);
     const bool whole = pixels.size() >= kPixels && palette.size() >= o.palette.size();
     if (!runs.empty() && whole) {
         // The race's clock at the top and its gauges at the bottom change in most frames, the
