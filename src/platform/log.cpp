@@ -35,21 +35,16 @@ Once<fs::path>& opened_log() {
     return slot;
 }
 
-// The log stands below the readers, which write through it too: its own loop, not theirs.
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a full disk or a closed console costs the copy, not the game
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
+std::span<const uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 ssize_t tee_write(void*, const char* data, size_t size) {
     // stderr is switched to this stream only once the log file is set.
     const Tee& t = *tee().get_if();
-    write_all(t.console, {data, size});
-    write_all(t.file, {data, size});
+    // A full disk or a closed console costs the copy, not the game.
+    write_all(t.console, bytes_of({data, size}));
+    write_all(t.file, bytes_of({data, size}));
     return static_cast<ssize_t>(size);
 }
 
@@ -80,8 +75,8 @@ void log_line(std::string_view text, SourceLocation where) {
     // Past the stream, but under its lock: in order with what other threads write to stderr.
     flockfile(stderr);
     std::fflush(stderr);
-    write_all(t->console, line);
-    write_all(t->file, placed);
+    write_all(t->console, bytes_of(line));
+    write_all(t->file, bytes_of(placed));
     funlockfile(stderr);
 }
 
@@ -117,6 +112,18 @@ std::optional<fs::path> start_log(const fs::path& folder) {
     opened_log().set(log);
     stderr = stream;
     return log;
+}
+
+bool write_all(int fd, std::span<const uint8_t> bytes, WriteFn write_fn) {
+    if (!write_fn) write_fn = ::write;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write_fn(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 std::optional<fs::path> log_path() {

@@ -3,8 +3,12 @@
 // console shows it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +25,12 @@ void log_line(std::string_view text, SourceLocation where = SourceLocation::curr
 
 // How log_line names a place: the path below src/ (or the file's name) and the line.
 std::string log_place(SourceLocation where);
+
+// Writes every byte through `write_fn` (null: ::write; tests pass a fake), going on after short
+// writes and interruptions. False on an error, and when a write makes no progress (which would
+// otherwise repeat for ever). The log's copies and the file writers both use it.
+using WriteFn = ssize_t (*)(int fd, const void* data, size_t size);
+bool write_all(int fd, std::span<const uint8_t> bytes, WriteFn write_fn = nullptr);
 
 // How many runs' logs are kept: this run's and the two before it.
 inline constexpr int kLogsKept = 3;

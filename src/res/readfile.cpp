@@ -93,18 +93,6 @@ std::variant<std::vector<uint8_t>, std::string> read_regular_file(const std::fil
 #endif
 }
 
-bool write_all(int fd, std::span<const uint8_t> bytes, WriteFn write_fn) {
-    if (!write_fn) write_fn = ::write;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write_fn(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::string temporary_name(std::string_view prefix, std::string_view suffix) {
     return std::string(prefix) + std::to_string(::getpid()) + "-" +
            std::to_string(temp_counter().fetch_add(1)) + std::string(suffix);

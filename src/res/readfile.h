@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/log.h"
+
 namespace z8 {
 
 // More than any file of a CD can be (a CD holds at most about 870 MB).
@@ -24,11 +26,8 @@ inline constexpr uint64_t kMaxDataFileBytes = uint64_t{900} << 20;
 std::variant<std::vector<uint8_t>, std::string> read_regular_file(
     const std::filesystem::path& path, uint64_t max_bytes = kMaxDataFileBytes);
 
-// Writes every byte through `write_fn` (null: ::write; tests pass a fake), going on after short
-// writes and interruptions. False on an error, and when a write makes no progress (which would
-// otherwise repeat for ever).
-using WriteFn = ssize_t (*)(int fd, const void* data, size_t size);
-bool write_all(int fd, std::span<const uint8_t> bytes, WriteFn write_fn = nullptr);
+// write_all, the one write loop, lives with the log (platform/log.h), which stands below the
+// readers and writes through it too.
 
 // "{prefix}{process id}-{n}{suffix}", n counting up across the process: a temporary's name that
 // no other writer, in this process or another, shares.
